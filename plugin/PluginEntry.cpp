@@ -1,0 +1,14 @@
+#include "plugin/PluginEntry.h"
+
+#include "plugin/AudioEffect.h"
+
+AEffect* pluginEntry(audioMasterCallback audioMaster)
+{
+    if (!audioMaster || audioMaster(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
+    try {
+        AudioEffect* effect = createEffectInstance(audioMaster);
+        return effect ? effect->getAeffect() : nullptr;
+    } catch (...) {
+        return nullptr;
+    }
+}
