@@ -1,0 +1,45 @@
+// The about-and-preferences dialog as the system's own modal dialog, built
+// from the dialog template in the library's resources. Only Windows has
+// dialog templates; elsewhere the editor draws the same contents itself.
+//
+// Threads: the host's user-interface thread; the dialog runs its own modal
+// message loop there and returns when it ends.
+#pragma once
+
+namespace platform {
+
+// The template's id and its controls' ids (resources/Parfelle.rc).
+constexpr int kAboutDialogTemplate = 102;
+constexpr int kAboutOk = 1;
+constexpr int kAboutCancel = 2;  // also the close box and Escape
+constexpr int kAboutMaker = 103;
+constexpr int kAboutWebButton = 104;
+constexpr int kAboutProduct = 105;
+constexpr int kAboutVersion = 106;
+constexpr int kAboutPreferencesFrame = 109;
+constexpr int kAboutTooltipCheck = 110;
+
+// What the dialog shows and what its controls do; nothing is copied, so all
+// of it must outlive the dialog.
+struct AboutDialogContent
+{
+    const char* product = nullptr;
+    const char* version = nullptr;
+    const char* webAddress = nullptr;
+    bool (*tooltipEnabled)() = nullptr;
+    void (*toggleTooltip)() = nullptr;
+    // Opens the web address; null: the shell's "open", as a user expects.
+    void (*openWebPage)(const char* address) = nullptr;
+};
+
+#ifdef _WIN32
+// Shows the template modally, owned by owner (a window handle, may be null);
+// returns the id the dialog ended with (OK 1, cancel 2), or -1 when it could
+// not be shown.
+int showAboutDialogBox(void* owner, const AboutDialogContent& content);
+#else
+// No dialog templates here: the caller draws its own panel.
+inline int showAboutDialogBox(void*, const AboutDialogContent&) { return -1; }
+#endif
+
+}  // namespace platform
