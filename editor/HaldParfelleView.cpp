@@ -16,6 +16,7 @@
 #include "gui/Button.h"
 #include "gui/Group.h"
 #include "gui/UIFont.h"
+#include "platform/ChildWindow.h"
 
 const char* const HaldParfelleView::kDescriptions[2] = {"About Parfelle and its preferences", "Re-sync to zero"};
 
@@ -123,6 +124,18 @@ void HaldParfelleView::idle()
         window->processEvents();
         window->binding.flushPending();
     }
+}
+
+void* HaldParfelleView::windowHandle()
+{
+    HD::UIWindow* window = this->window();
+    return window && window->childWindow() ? window->childWindow()->handle() : nullptr;
+}
+
+int HaldParfelleView::eventSource()
+{
+    HD::UIWindow* window = this->window();
+    return window && window->childWindow() ? window->childWindow()->eventSource() : -1;
 }
 
 void HaldParfelleView::parameterChanged(int index, float value)

@@ -35,6 +35,8 @@ public:
     bool open(void* parentWindow) override;
     void close() override;
     void idle() override;
+    void* windowHandle() override;
+    int eventSource() override;
 
     void parameterChanged(int index, float value) override;
     virtual int buildPanel(float x, float y);

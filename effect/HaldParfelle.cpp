@@ -12,12 +12,10 @@
 
 #include "dsp/TimeBase.h"
 #include "effect/CParfelleKernel.h"
+#include "effect/ParfelleIdentity.h"
 #include "framework/HaldEditor.h"
 
 namespace {
-
-constexpr const char* kProductName = "Parfelle";
-constexpr const char* kVendorName = "Haldrane";
 
 void copyIdentity(char* text, const char* value) { std::memcpy(text, value, std::strlen(value) + 1); }
 
@@ -57,19 +55,19 @@ HaldParfelle::~HaldParfelle()
 
 bool HaldParfelle::getEffectName(char* name)
 {
-    copyIdentity(name, kProductName);
+    copyIdentity(name, kParfelleName);
     return true;
 }
 
 bool HaldParfelle::getVendorString(char* text)
 {
-    copyIdentity(text, kVendorName);
+    copyIdentity(text, kParfelleVendor);
     return true;
 }
 
 bool HaldParfelle::getProductString(char* text)
 {
-    copyIdentity(text, kProductName);
+    copyIdentity(text, kParfelleName);
     return true;
 }
 

@@ -1,7 +1,10 @@
 #include "framework/HaldAuBase.h"
 
 #include <cmath>
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -81,9 +84,12 @@ void HaldAuBase::getParameterLabel(int32_t index, char* text)
     std::memcpy(text, label, std::strlen(label) + 1);
 }
 
-void HaldAuBase::getParameterDisplay(int32_t index, char* text)
+void HaldAuBase::getParameterDisplay(int32_t index, char* text) { formatDisplay(index, getValue(index), nullptr, text); }
+
+void HaldAuBase::displayValue(int index, float value, char* text) { formatDisplay(index, value, &value, text); }
+
+void HaldAuBase::formatDisplay(int index, float value, const float* requested, char* text)
 {
-    const float value = getValue(index);
     const int32_t unit = parameters_[index].unit;
 
     if (unit == kUnitIndexed) {
@@ -107,13 +113,57 @@ void HaldAuBase::getParameterDisplay(int32_t index, char* text)
         return;
     }
 
-    ParameterStringRequest request{index, nullptr, nullptr};
+    ParameterStringRequest request{index, requested, nullptr};
     if (getProperty(kPropertyParameterStringFromValue, 0, 0, &request) == kResultOk && request.string) {
         copyToBuffer(request.string, text, kValueTextBytes);
         CFRelease(request.string);
         return;
     }
     formatNumericValue(value, text);
+}
+
+bool HaldAuBase::valueFromText(int index, const char* text, float& value)
+{
+    if (!text) return false;
+    const auto trimmed = [](const char* from, const char* to) {
+        while (from < to && std::isspace(static_cast<unsigned char>(*from))) ++from;
+        while (to > from && std::isspace(static_cast<unsigned char>(to[-1]))) --to;
+        return std::string(from, to);
+    };
+    const auto sameText = [](const std::string& a, const char* b) {
+        if (a.size() != std::strlen(b)) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+                return false;
+        return true;
+    };
+    const std::string wanted = trimmed(text, text + std::strlen(text));
+    if (wanted.empty()) return false;
+
+    // The names a parameter shows are those of its whole values: a short
+    // range is searched through the same texts the host is shown.
+    const ParameterInfo& info = parameters_[index];
+    constexpr float kMostNamedValues = 64.0f;
+    if (info.maximum - info.minimum <= kMostNamedValues && std::floor(info.minimum) == info.minimum) {
+        char shown[kValueTextBytes];
+        for (float v = info.minimum; v <= info.maximum; v += 1.0f) {
+            shown[0] = 0;
+            displayValue(index, v, shown);
+            if (sameText(wanted, shown)) {
+                value = v;
+                return true;
+            }
+        }
+    }
+    if (info.unit == kUnitIndexed) return false;
+
+    char* end = nullptr;
+    const double number = std::strtod(wanted.c_str(), &end);
+    if (end == wanted.c_str() || !std::isfinite(number)) return false;
+    const std::string rest = trimmed(end, wanted.c_str() + wanted.size());
+    if (!rest.empty() && !sameText(rest, unitLabel(info.unit))) return false;
+    value = static_cast<float>(number);
+    return std::isfinite(value);
 }
 
 void HaldAuBase::setProgramName(char* name) { currentProgram()->setName(name); }

@@ -53,6 +53,13 @@ public:
     void getParameterName(int32_t index, char* text) override;
     void getParameterLabel(int32_t index, char* text) override;
     void getParameterDisplay(int32_t index, char* text) override;
+    // The text getParameterDisplay writes, for any value in units (at most
+    // kValueTextBytes with the zero). Same threads.
+    void displayValue(int index, float value, char* text);
+    // The value in units a text stands for: a text the parameter shows at one
+    // of its whole values ("Band", "On", "1/8"), ignoring case, else a number,
+    // optionally followed by the unit's label. False for anything else.
+    bool valueFromText(int index, const char* text, float& value);
 
     // Programs (user-interface thread).
     void setProgramName(char* name) override;
@@ -106,6 +113,10 @@ protected:
     std::vector<std::unique_ptr<AUKernelBase>> kernels;
 
 private:
+    // The display for value; requested is what property 33 is asked about
+    // (null: the current value, as getParameterDisplay asks).
+    void formatDisplay(int index, float value, const float* requested, char* text);
+
     struct Listener
     {
         int32_t property;

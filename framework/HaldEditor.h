@@ -11,4 +11,12 @@ public:
     // A parameter took a new value (in units). Called on the thread that made
     // the change (the host's, possibly the audio thread); ignored while closed.
     virtual void parameterChanged(int /*index*/, float /*value*/) {}
+
+    // For hosts that embed the editor by its own window rather than by the
+    // parent they gave (LV2, VST3, CLAP), on the user-interface thread while
+    // open: the system window (HWND, or the X Window as an integer), or null;
+    // and on X the file descriptor of the connection whose events idle()
+    // drains, so a host's run loop can call idle() when they arrive (-1: none).
+    virtual void* windowHandle() { return nullptr; }
+    virtual int eventSource() { return -1; }
 };

@@ -5,12 +5,8 @@
 #include <lv2/atom/atom.h>
 #include <lv2/time/time.h>
 
-#include "effect/HaldParfelle.h"
-#include "plugin/PluginEntry.h"
 
 namespace {
-
-constexpr intptr_t kHostVstVersion = 2400;
 
 uint32_t bitsOf(float value)
 {
@@ -28,19 +24,19 @@ Lv2Effect* Lv2Effect::create(double sampleRate, const LV2_Feature* const* featur
     LV2_URID_Map* map = nullptr;
     for (const LV2_Feature* const* f = features; f && *f; ++f)
         if ((*f)->URI && std::strcmp((*f)->URI, LV2_URID__map) == 0) map = static_cast<LV2_URID_Map*>((*f)->data);
-    if (!(sampleRate > 0.0) || sampleRate > 1e7) return nullptr;
+    std::unique_ptr<bridge::Instance> instance = bridge::Instance::create();
+    if (!instance || !instance->setSampleRate(sampleRate)) return nullptr;
+    // The block size is only a hint: run takes any number of frames.
+    instance->setMaxBlockSize(512);
     try {
-        AudioEffect* effect = createEffectInstance(hostCallback);
-        return new Lv2Effect(effect, sampleRate, map);
+        return new Lv2Effect(std::move(instance), map);
     } catch (...) {
         return nullptr;
     }
 }
 
-Lv2Effect::Lv2Effect(AudioEffect* effect, double sampleRate, LV2_URID_Map* map)
-    : audioEffect_(effect), effect_(static_cast<HaldParfelle*>(effect)), record_(effect->getAeffect())
+Lv2Effect::Lv2Effect(std::unique_ptr<bridge::Instance> instance, LV2_URID_Map* map) : bridge_(std::move(instance))
 {
-    record_->user = this;
     if (map && map->map) {
         const auto u = [map](const char* uri) { return map->map(map->handle, uri); };
         urids_.atomObject = u(LV2_ATOM__Object);
@@ -54,25 +50,6 @@ Lv2Effect::Lv2Effect(AudioEffect* effect, double sampleRate, LV2_URID_Map* map)
         urids_.timeSpeed = u(LV2_TIME__speed);
         mapped_ = true;
     }
-    timeInfo_.sampleRate = sampleRate;
-
-    // The order a VST host opens a plug-in in; the block size is only a hint
-    // (run takes any number of frames).
-    dispatch(effOpen);
-    dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(sampleRate));
-    dispatch(effSetBlockSize, 0, 512);
-}
-
-Lv2Effect::~Lv2Effect()
-{
-    record_->user = nullptr;
-    // effClose destroys the effect with its editor.
-    dispatch(effClose);
-}
-
-intptr_t Lv2Effect::dispatch(int32_t opcode, int32_t index, intptr_t value, void* data, float opt)
-{
-    return record_->dispatcher(record_, opcode, index, value, data, opt);
 }
 
 void Lv2Effect::connect(uint32_t port, void* data)
@@ -84,47 +61,22 @@ void Lv2Effect::connect(uint32_t port, void* data)
     else if (port == lv2port::kAudioOutLeft || port == lv2port::kAudioOutRight)
         outputs_[port - lv2port::kAudioOutLeft] = static_cast<float*>(data);
     else if (port == lv2port::kTimePosition)
-        transport_ = static_cast<const LV2_Atom_Sequence*>(data);
-}
-
-void Lv2Effect::activate()
-{
-    dispatch(effMainsChanged, 0, 1);
-    dispatch(effStartProcess);
-}
-
-void Lv2Effect::deactivate()
-{
-    dispatch(effStopProcess);
-    dispatch(effMainsChanged, 0, 0);
+        positions_ = static_cast<const LV2_Atom_Sequence*>(data);
 }
 
 void Lv2Effect::run(uint32_t frames)
 {
     applyPortValues();
     readTransport();
-    if (!inputs_[0] || !inputs_[1] || !outputs_[0] || !outputs_[1]) return;
-
-    // processReplacing takes a signed count; no host hands 2^31 frames at
-    // once, but the count must not wrap if one does. A run of 0 frames is
-    // still a block for the effect (its time base and display words).
-    constexpr uint32_t kMostFrames = 1u << 30;
-    uint32_t done = 0;
-    do {
-        const uint32_t n = frames - done < kMostFrames ? frames - done : kMostFrames;
-        float* in[2] = {const_cast<float*>(inputs_[0] + done), const_cast<float*>(inputs_[1] + done)};
-        float* out[2] = {outputs_[0] + done, outputs_[1] + done};
-        record_->processReplacing(record_, in, out, static_cast<int32_t>(n));
-        done += n;
-    } while (done < frames);
+    bridge_->setTransport(transport_);
+    bridge_->process(inputs_, outputs_, frames);
 }
 
 // A port's value reaches the effect when it differs from the value last
 // taken from that port, so a one-shot held at 1 by a host acts once, and a
 // knob the editor moved is not pulled back by a port that has not changed.
-// A value the effect already holds is left as it is: a trip through the host
-// mapping could move it by a rounding step (a default, say, which a VST host
-// never sends and an LV2 host always does).
+// The bridge leaves a value the effect already holds as it is (a default,
+// say, which a VST host never sends and an LV2 host always does).
 void Lv2Effect::applyPortValues()
 {
     for (int p = 0; p < kParfelleParameterCount; ++p) {
@@ -134,9 +86,7 @@ void Lv2Effect::applyPortValues()
         if (applied_[p] && bits == appliedBits_[p]) continue;
         applied_[p] = true;
         appliedBits_[p] = bits;
-        float normalised;
-        if (units != effect_->getValue(p) && lv2port::normalisedFromPort(p, units, normalised))
-            audioEffect_->setParameter(p, normalised);
+        bridge_->setUnits(p, units);
     }
 }
 
@@ -163,9 +113,9 @@ void forEachItem(const void* body, uint32_t bodySize, uint32_t first, SizeOf siz
 
 void Lv2Effect::readTransport()
 {
-    if (!mapped_ || !transport_ || transport_->atom.size < sizeof(LV2_Atom_Sequence_Body)) return;
+    if (!mapped_ || !positions_ || positions_->atom.size < sizeof(LV2_Atom_Sequence_Body)) return;
     const auto eventSize = [](const LV2_Atom_Event& e) { return e.body.size; };
-    forEachItem<LV2_Atom_Event>(&transport_->body, transport_->atom.size, sizeof(LV2_Atom_Sequence_Body), eventSize,
+    forEachItem<LV2_Atom_Event>(&positions_->body, positions_->atom.size, sizeof(LV2_Atom_Sequence_Body), eventSize,
                                 [this](const LV2_Atom_Event& event, uint32_t bodySize) {
         const uint32_t type = event.body.type;
         if ((type != urids_.atomObject && type != urids_.atomBlank) || bodySize < sizeof(LV2_Atom_Object_Body))
@@ -195,16 +145,10 @@ void Lv2Effect::readPosition(const LV2_Atom_Object_Body& position, uint32_t size
     // The effect itself judges whether a tempo is usable (as it does a VST
     // host's); only what is not a number at all is turned away here.
     if (hasBpm && bpm == bpm) {
-        timeInfo_.tempo = bpm;
-        timeInfo_.flags |= kVstTempoValid;
-        haveTempo_ = true;
+        transport_.tempo = bpm;
+        transport_.hasTempo = true;
     }
-    if (hasSpeed && speed == speed) {
-        if (speed != 0.0)
-            timeInfo_.flags |= kVstTransportPlaying;
-        else
-            timeInfo_.flags &= ~kVstTransportPlaying;
-    }
+    if (hasSpeed && speed == speed) transport_.playing = speed != 0.0;
 }
 
 bool Lv2Effect::readNumber(uint32_t type, const void* body, uint32_t size, double& number) const
@@ -227,28 +171,4 @@ bool Lv2Effect::readNumber(uint32_t type, const void* body, uint32_t size, doubl
         return false;
     }
     return true;
-}
-
-intptr_t VST_CALLBACK Lv2Effect::hostCallback(AEffect* record, int32_t opcode, int32_t index, intptr_t /*value*/,
-                                             void* /*data*/, float opt)
-{
-    Lv2Effect* self = record ? static_cast<Lv2Effect*>(record->user) : nullptr;
-    switch (opcode) {
-    case audioMasterVersion: return kHostVstVersion;
-    case audioMasterGetTime:
-        return self && self->haveTempo_ ? reinterpret_cast<intptr_t>(&self->timeInfo_) : 0;
-    case audioMasterGetSampleRate: return self ? static_cast<intptr_t>(self->timeInfo_.sampleRate) : 0;
-    case audioMasterAutomate:
-    case audioMasterBeginEdit:
-    case audioMasterEndEdit: {
-        UiLink* link = self ? self->uiLink_.load(std::memory_order_acquire) : nullptr;
-        if (!link || index < 0 || index >= kParfelleParameterCount) return 0;
-        if (opcode == audioMasterAutomate)
-            link->automate(index, valueFromNormalised(kParfelleParameters[index], opt));
-        else
-            link->touch(index, opcode == audioMasterBeginEdit);
-        return 1;
-    }
-    default: return 0;
-    }
 }

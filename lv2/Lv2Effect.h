@@ -1,81 +1,59 @@
-// The effect as an LV2 plug-in instance: the same effect object the VST
-// module makes, driven through its own record as a VST host would drive it.
-// Port values go through the parameter table's mapping into setParameter, so
-// the effect stores exactly what it stores for a VST host; the host's
-// transport arrives as time:Position objects and is answered to the effect's
-// getTimeInfo.
+// The effect as an LV2 plug-in instance, on the format bridge: control ports
+// in the parameters' units, the host's transport as time:Position objects,
+// runs of any length.
 //
 // Threads: create, connect, activate, deactivate and the destructor on the
-// host's instantiation thread; run on its audio thread; setUiLink and the
-// link's calls on the user-interface thread.
+// host's instantiation thread; run on its audio thread; the UI reaches the
+// bridge on the user-interface thread.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
 #include <lv2/urid/urid.h>
 
+#include "bridge/Instance.h"
 #include "lv2/Lv2Ports.h"
-#include "plugin/VstInterface.h"
 
-class AudioEffect;
 class HaldParfelle;
 
 class Lv2Effect
 {
 public:
-    // Where the editor's gestures go: the UI's write function and touch.
-    class UiLink
-    {
-    public:
-        virtual void automate(int parameter, float units) = 0;
-        virtual void touch(int parameter, bool grabbed) = 0;
-
-    protected:
-        ~UiLink() = default;
-    };
-
-    // Null when the effect could not be made (never throws).
+    // Null when the effect could not be made or the rate is refused (never throws).
     static Lv2Effect* create(double sampleRate, const LV2_Feature* const* features);
-    ~Lv2Effect();
     Lv2Effect(const Lv2Effect&) = delete;
     Lv2Effect& operator=(const Lv2Effect&) = delete;
 
     void connect(uint32_t port, void* data);
-    void activate();
+    void activate() { bridge_->activate(); }
     void run(uint32_t frames);
-    void deactivate();
+    void deactivate() { bridge_->deactivate(); }
 
-    HaldParfelle* effect() const { return effect_; }
-    void setUiLink(UiLink* link) { uiLink_.store(link, std::memory_order_release); }
+    bridge::Instance& bridge() { return *bridge_; }
+    HaldParfelle* effect() const { return bridge_->effect(); }
 
     // The tempo the effect is told, 0 while no usable position has arrived
     // (audio thread; for tests).
-    double tempo() const { return haveTempo_ ? timeInfo_.tempo : 0.0; }
+    double tempo() const { return transport_.hasTempo ? transport_.tempo : 0.0; }
 
 private:
-    Lv2Effect(AudioEffect* effect, double sampleRate, LV2_URID_Map* map);
-    static intptr_t VST_CALLBACK hostCallback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value,
-                                              void* data, float opt);
-    intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* data = nullptr,
-                      float opt = 0.0f);
+    Lv2Effect(std::unique_ptr<bridge::Instance> instance, LV2_URID_Map* map);
     void applyPortValues();
     void readTransport();
     void readPosition(const LV2_Atom_Object_Body& position, uint32_t size);
     bool readNumber(uint32_t type, const void* body, uint32_t size, double& number) const;
 
-    AudioEffect* audioEffect_;
-    HaldParfelle* effect_;
-    AEffect* record_;
+    std::unique_ptr<bridge::Instance> bridge_;
 
     const float* controls_[kParfelleParameterCount] = {};
     uint32_t appliedBits_[kParfelleParameterCount] = {};
     bool applied_[kParfelleParameterCount] = {};
     const float* inputs_[2] = {};
     float* outputs_[2] = {};
-    const LV2_Atom_Sequence* transport_ = nullptr;
+    const LV2_Atom_Sequence* positions_ = nullptr;
 
     struct Urids
     {
@@ -85,8 +63,6 @@ private:
     bool mapped_ = false;
     Urids urids_;
 
-    VstTimeInfo timeInfo_{};  // also the sample rate the effect runs at
-    bool haveTempo_ = false;
-
-    std::atomic<UiLink*> uiLink_{nullptr};
+    // Positions arrive when the transport changes: the last one holds.
+    bridge::Transport transport_;
 };

@@ -3,7 +3,6 @@
 // ports and the optional time-position input.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -41,26 +40,6 @@ inline std::string symbol(int parameter)
         text += static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
     }
     return text;
-}
-
-// Whole numbers (indexed lists, beat counts): the mapping rounds them.
-constexpr bool isInteger(int parameter)
-{
-    const int32_t unit = kParfelleParameters[parameter].unit;
-    return unit == kUnitIndexed || unit == kUnitBeats;
-}
-
-// The host value a port's value in units stands for: the table's own mapping,
-// so that the effect stores what a VST host's value for the same setting
-// would store. NaN has no host value (the caller keeps the stored one); a
-// value the mapping cannot take (a frequency of 0 or below) lies below the
-// whole range, which processing limits like any far-out host value.
-inline bool normalisedFromPort(int parameter, float units, float& normalised)
-{
-    if (std::isnan(units)) return false;
-    normalised = normalisedFromValue(kParfelleParameters[parameter], units);
-    if (std::isnan(normalised)) normalised = -INFINITY;
-    return true;
 }
 
 }  // namespace lv2port

@@ -7,34 +7,34 @@
 #include <lv2/instance-access/instance-access.h>
 #include <lv2/ui/ui.h>
 
-#include "editor/HaldParfelleView.h"
-#include "effect/HaldParfelle.h"
 #include "lv2/Lv2Effect.h"
-#include "platform/ChildWindow.h"
 
 namespace {
 
-class Lv2Ui final : public Lv2Effect::UiLink
+class Lv2Ui final : public bridge::EditListener
 {
 public:
-    Lv2Ui(Lv2Effect* instance, HaldParfelleView* editor, LV2UI_Write_Function write, LV2UI_Controller controller,
-          const LV2UI_Touch* touch)
-        : instance_(instance), editor_(editor), write_(write), controller_(controller), touch_(touch)
+    Lv2Ui(Lv2Effect* instance, LV2UI_Write_Function write, LV2UI_Controller controller, const LV2UI_Touch* touch)
+        : instance_(instance), write_(write), controller_(controller), touch_(touch)
     {
     }
 
-    void automate(int parameter, float units) override
+    void beginEdit(int parameter) override { touch(parameter, true); }
+    void endEdit(int parameter) override { touch(parameter, false); }
+    void performEdit(int parameter, double normalised) override
     {
+        const float units = bridge::unitsFromNormalised(parameter, normalised);
         if (write_) write_(controller_, static_cast<uint32_t>(parameter), sizeof units, 0, &units);
     }
 
-    void touch(int parameter, bool grabbed) override
+    Lv2Effect* instance_;
+
+private:
+    void touch(int parameter, bool grabbed)
     {
         if (touch_ && touch_->touch) touch_->touch(touch_->handle, static_cast<uint32_t>(parameter), grabbed);
     }
 
-    Lv2Effect* instance_;
-    HaldParfelleView* editor_;
     LV2UI_Write_Function write_;
     LV2UI_Controller controller_;
     const LV2UI_Touch* touch_;
@@ -57,34 +57,27 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
     void* parent = const_cast<void*>(feature(features, LV2_UI__parent));
     if (!instance || !parent) return nullptr;
 
-    auto* editor = static_cast<HaldParfelleView*>(instance->effect()->haldEditor());
-    if (!editor || editor->window()) return nullptr;  // one editor per instance
-    if (!editor->open(parent)) {
-        editor->close();
-        return nullptr;
-    }
-    HD::UIWindow* window = editor->window();
-    if (!window || !window->childWindow()) {
-        editor->close();
-        return nullptr;
-    }
-    *widget = window->childWindow()->handle();
+    bridge::Instance& effect = instance->bridge();
+    void* window = effect.openEditor(parent);  // null when one is open already
+    if (!window) return nullptr;
+    *widget = window;
 
+    int width = 0, height = 0;
+    effect.editorSize(width, height);
     const auto* resize = static_cast<const LV2UI_Resize*>(feature(features, LV2_UI__resize));
-    if (resize && resize->ui_resize)
-        resize->ui_resize(resize->handle, HaldParfelleView::kDefaultWidth, HaldParfelleView::kDefaultHeight);
+    if (resize && resize->ui_resize) resize->ui_resize(resize->handle, width, height);
 
     auto* touch = static_cast<const LV2UI_Touch*>(feature(features, LV2_UI__touch));
-    auto* ui = new Lv2Ui(instance, editor, write, controller, touch);
-    instance->setUiLink(ui);
+    auto* ui = new Lv2Ui(instance, write, controller, touch);
+    effect.setEditListener(ui);
     return ui;
 }
 
 void cleanup(LV2UI_Handle handle)
 {
     auto* ui = static_cast<Lv2Ui*>(handle);
-    ui->instance_->setUiLink(nullptr);
-    ui->editor_->close();
+    ui->instance_->bridge().setEditListener(nullptr);
+    ui->instance_->bridge().closeEditor();
     delete ui;
 }
 
@@ -99,15 +92,12 @@ void portEvent(LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t forma
     if (isOneShotParameter(parameter)) return;
     float units;
     std::memcpy(&units, buffer, sizeof units);
-    float normalised;
-    auto* ui = static_cast<Lv2Ui*>(handle);
-    if (lv2port::normalisedFromPort(parameter, units, normalised))
-        ui->instance_->effect()->setParameter(parameter, normalised);
+    static_cast<Lv2Ui*>(handle)->instance_->bridge().setUnits(parameter, units);
 }
 
 int idle(LV2UI_Handle handle)
 {
-    static_cast<Lv2Ui*>(handle)->editor_->idle();
+    static_cast<Lv2Ui*>(handle)->instance_->bridge().idleEditor();
     return 0;
 }
 

@@ -7,7 +7,9 @@
 #include <sstream>
 #include <string>
 
+#include "bridge/ParameterList.h"
 #include "effect/HaldParfelle.h"
+#include "effect/ParfelleIdentity.h"
 #include "lv2/Lv2Ports.h"
 
 namespace {
@@ -69,7 +71,8 @@ std::string presetUri(int program) { return uri((std::string(lv2port::kPresetUri
 void controlPort(std::ostream& out, int p)
 {
     const ParameterInfo& row = kParfelleParameters[p];
-    const ParameterTexts& texts = kParfelleParameterTexts[p];
+    const bridge::ParameterDescription d = bridge::describeParameter(p);
+    const ParameterTexts& texts = d.texts;
     out << "[\n        a lv2:InputPort , lv2:ControlPort ;\n"
         << "        lv2:index " << p << " ;\n"
         << "        lv2:symbol " << quoted(lv2port::symbol(p)) << " ;\n"
@@ -84,11 +87,11 @@ void controlPort(std::ostream& out, int p)
         properties += properties.empty() ? "" : " , ";
         properties += property;
     };
-    if (row.unit == kUnitBoolean) add("lv2:toggled");
-    if (isOneShotParameter(p)) add("pprops:trigger");
-    if (lv2port::isInteger(p)) add("lv2:integer");
-    if (row.unit == kUnitIndexed) add("lv2:enumeration");
-    if (row.unit == kUnitHertz) add("pprops:logarithmic");
+    if (d.isSwitch) add("lv2:toggled");
+    if (d.isOneShot) add("pprops:trigger");
+    if (d.isInteger) add("lv2:integer");
+    if (d.isList) add("lv2:enumeration");
+    if (d.isLogarithmic) add("pprops:logarithmic");
     if (!properties.empty()) out << " ;\n        lv2:portProperty " << properties;
 
     for (int i = 0; i < texts.count; ++i)
@@ -111,8 +114,9 @@ std::string pluginData(const std::string& binary)
     out << kPrefixes;
     out << uri(lv2port::kPluginUri) << "\n"
         << "    a lv2:Plugin , lv2:DelayPlugin , doap:Project ;\n"
-        << "    doap:name \"Parfelle\" ;\n"
-        << "    doap:maintainer [ foaf:name \"Haldrane\" ; foaf:homepage <https://www.haldrane.com/> ] ;\n"
+        << "    doap:name " << quoted(kParfelleName) << " ;\n"
+        << "    doap:maintainer [ foaf:name " << quoted(kParfelleVendor) << " ; foaf:homepage " << uri(kParfelleVendorAddress)
+        << " ] ;\n"
         << "    lv2:minorVersion " << PARFELLE_VERSION_MINOR << " ;\n"
         << "    lv2:microVersion " << PARFELLE_VERSION_PATCH << " ;\n"
         << "    lv2:optionalFeature lv2:hardRTCapable , urid:map ;\n"

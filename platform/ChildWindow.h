@@ -51,6 +51,9 @@ public:
     // Windows: nothing; the system calls the window procedure, and a drag
     // runs its own message loop.
     virtual void processEvents() = 0;
+    // Linux: the descriptor of that connection, readable when events wait, for
+    // a host's run loop to watch. Windows: -1.
+    virtual int eventSource() const { return -1; }
 
 protected:
     ChildWindow() = default;

@@ -73,6 +73,7 @@ public:
     }
 
     void* handle() const override { return reinterpret_cast<void*>(static_cast<uintptr_t>(window_)); }
+    int eventSource() const override { return ConnectionNumber(display_); }
 
     void processEvents() override
     {

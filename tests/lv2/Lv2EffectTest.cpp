@@ -218,7 +218,7 @@ TEST(Lv2Effect, PortValuesAreStoredAsTheVstPathStoresThem)
     lv2.controls[kDelayTime] = 1e30f;
     const std::vector<float> out = lv2.run(input, input, 512);
     EXPECT_EQ(effect.getValue(kFeedback), 70.0f) << "NaN is never stored";
-    EXPECT_TRUE(std::isinf(effect.getValue(kSaturationAmount)));
+    EXPECT_EQ(effect.getValue(kSaturationAmount), 22.0f) << "infinity is held where processing holds it";
     bool finite = true;
     for (float v : out) finite = finite && std::isfinite(v);
     EXPECT_TRUE(finite) << "out-of-range values are limited inside processing";
@@ -243,23 +243,27 @@ TEST(Lv2Effect, PortValuesAreStoredAsTheVstPathStoresThem)
     EXPECT_EQ(lv2.allocations, 0) << "run allocates nothing";
 }
 
-TEST(Lv2Effect, EditorGesturesReachTheLinkInUnits)
+TEST(Lv2Effect, EditorGesturesReachTheListener)
 {
-    struct Link : Lv2Effect::UiLink
+    struct Link : bridge::EditListener
     {
         std::vector<std::string> calls;
-        void automate(int p, float units) override { calls.push_back("set " + std::to_string(p) + " " + std::to_string(units)); }
-        void touch(int p, bool grabbed) override { calls.push_back((grabbed ? "grab " : "release ") + std::to_string(p)); }
+        void performEdit(int p, double normalised) override
+        {
+            calls.push_back("set " + std::to_string(p) + " " + std::to_string(bridge::unitsFromNormalised(p, normalised)));
+        }
+        void beginEdit(int p) override { calls.push_back("grab " + std::to_string(p)); }
+        void endEdit(int p) override { calls.push_back("release " + std::to_string(p)); }
     } link;
     Lv2Rig lv2;
     HaldParfelle& effect = *lv2.instance->effect();
     effect.setParameterAutomated(kFilterCutoff, 1.0f);  // no link yet: nothing to tell
-    lv2.instance->setUiLink(&link);
+    lv2.instance->bridge().setEditListener(&link);
     effect.beginEdit(kFilterCutoff);
     effect.setParameterAutomated(kFilterCutoff, 0.0f);
     effect.setParameterAutomated(kFeedback, 0.5f);
     effect.endEdit(kFilterCutoff);
-    lv2.instance->setUiLink(nullptr);
+    lv2.instance->bridge().setEditListener(nullptr);
     effect.setParameterAutomated(kFeedback, 0.25f);
     const std::vector<std::string> expected = {"grab 9", "set 9 50.000000", "set 1 50.000000", "release 9"};
     EXPECT_EQ(link.calls, expected);

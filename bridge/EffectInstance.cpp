@@ -1,5 +1,6 @@
-// The plug-in's effect, with its editor: the one place that puts the two
-// together, so the effect and its tests never link the editor.
+// The composition root of every module (VST 2.4, LV2, VST3, CLAP): the one
+// place that puts the effect and its editor together, so that neither the
+// host boundary below nor the effect and its tests link the editor.
 #include "editor/HaldParfelleView.h"
 #include "effect/HaldParfelle.h"
 #include "plugin/PluginEntry.h"

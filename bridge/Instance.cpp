@@ -1,0 +1,277 @@
+#include "bridge/Instance.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "bridge/SavedState.h"
+#include "effect/HaldParfelle.h"
+#include "plugin/PluginEntry.h"
+
+namespace bridge {
+
+namespace {
+
+constexpr intptr_t kHostVstVersion = 2400;
+
+// Processing holds every parameter within one span of its range each way,
+// which is normalised -1..2 for every mapping of the table.
+constexpr double kLowestNormalised = -1.0;
+constexpr double kHighestNormalised = 2.0;
+
+constexpr uint32_t kOneShotMask = [] {
+    uint32_t mask = 0;
+    for (int p = 0; p < kParameterCount; ++p)
+        if (isOneShotParameter(p)) mask |= 1u << p;
+    return mask;
+}();
+static_assert(kParameterCount <= 32, "one bit per parameter");
+
+}  // namespace
+
+std::unique_ptr<Instance> Instance::create()
+{
+    try {
+        return std::unique_ptr<Instance>(new Instance(createEffectInstance(hostCallback)));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+Instance::Instance(AudioEffect* effect)
+    : audioEffect_(effect), effect_(static_cast<HaldParfelle*>(effect)), record_(effect->getAeffect())
+{
+    record_->user = this;
+    timeInfo_.sampleRate = effect->getSampleRate();
+    dispatch(effOpen);
+}
+
+Instance::~Instance()
+{
+    closeEditor();
+    if (active_) deactivate();
+    // effClose destroys the effect with its editor.
+    dispatch(effClose);
+}
+
+intptr_t Instance::dispatch(int32_t opcode, int32_t index, intptr_t value, void* data, float opt) const
+{
+    return record_->dispatcher(record_, opcode, index, value, data, opt);
+}
+
+bool Instance::setSampleRate(double rate)
+{
+    if (!(rate > 0.0 && rate <= kHighestSampleRate)) return false;
+    timeInfo_.sampleRate = rate;
+    dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(rate));
+    return true;
+}
+
+void Instance::setMaxBlockSize(int frames) { dispatch(effSetBlockSize, 0, frames); }
+
+void Instance::activate()
+{
+    if (active_) return;
+    dispatch(effMainsChanged, 0, 1);
+    dispatch(effStartProcess);
+    active_ = true;
+}
+
+void Instance::deactivate()
+{
+    if (!active_) return;
+    dispatch(effStopProcess);
+    dispatch(effMainsChanged, 0, 0);
+    active_ = false;
+}
+
+float Instance::units(int parameter) const { return effect_->getValue(parameter); }
+
+double Instance::normalised(int parameter) const { return record_->getParameter(record_, parameter); }
+
+void Instance::setNormalised(int parameter, double normalised)
+{
+    if (parameter < 0 || parameter >= kParameterCount || std::isnan(normalised)) return;
+    normalised = std::clamp(normalised, kLowestNormalised, kHighestNormalised);
+    record_->setParameter(record_, parameter, static_cast<float>(normalised));
+}
+
+void Instance::setUnits(int parameter, float units)
+{
+    if (parameter < 0 || parameter >= kParameterCount || std::isnan(units) || units == effect_->getValue(parameter))
+        return;
+    double normalised = normalisedFromUnits(parameter, units);
+    // A frequency of 0 or below lies below the whole range.
+    if (std::isnan(normalised)) normalised = kLowestNormalised;
+    setNormalised(parameter, normalised);
+}
+
+void Instance::setTransport(const Transport& transport)
+{
+    hasTempo_ = transport.hasTempo;
+    timeInfo_.tempo = transport.hasTempo ? transport.tempo : 0.0;
+    timeInfo_.flags = (transport.hasTempo ? kVstTempoValid : 0) | (transport.playing ? kVstTransportPlaying : 0);
+}
+
+void Instance::process(const float* const* inputs, float* const* outputs, uint32_t frames)
+{
+    oneShotsWrittenBack_ = 0;
+    if (!inputs || !outputs || !inputs[0] || !inputs[1] || !outputs[0] || !outputs[1]) return;
+    uint32_t armed = 0;
+    for (int p = 0; p < kParameterCount; ++p)
+        if ((kOneShotMask >> p & 1u) && effect_->getValue(p) != 0.0f) armed |= 1u << p;
+
+    // processReplacing takes a signed count: no host hands 2^31 frames at
+    // once, but the count must not wrap if one does.
+    constexpr uint32_t kMostFrames = 1u << 30;
+    uint32_t done = 0;
+    do {
+        const uint32_t n = std::min(frames - done, kMostFrames);
+        float* in[2] = {const_cast<float*>(inputs[0] + done), const_cast<float*>(inputs[1] + done)};
+        float* out[2] = {outputs[0] + done, outputs[1] + done};
+        record_->processReplacing(record_, in, out, static_cast<int32_t>(n));
+        done += n;
+    } while (done < frames);
+
+    for (int p = 0; p < kParameterCount; ++p)
+        if ((armed >> p & 1u) && effect_->getValue(p) == 0.0f) oneShotsWrittenBack_ |= 1u << p;
+}
+
+int Instance::programCount() const { return HaldAuBase::kProgramCount; }
+
+int Instance::currentProgram() const { return static_cast<int>(dispatch(effGetProgram)); }
+
+void Instance::selectProgram(int program)
+{
+    if (program < 0 || program >= programCount() || program == currentProgram()) return;
+    dispatch(effBeginSetProgram);
+    dispatch(effSetProgram, 0, program);
+    dispatch(effEndSetProgram);
+    showCurrentValues();
+}
+
+std::string Instance::programName(int program) const
+{
+    if (program < 0 || program >= programCount()) return {};
+    return effect_->program(program)->getName();
+}
+
+void Instance::setProgramName(int program, const char* name)
+{
+    if (program >= 0 && program < programCount() && name) effect_->program(program)->setName(name);
+}
+
+std::vector<uint8_t> Instance::saveState() const
+{
+    SavedState state;
+    state.current = currentProgram();
+    for (int i = 0; i < SavedState::kPrograms; ++i) {
+        HaldProgram* program = effect_->program(i);
+        state.programs[i].setName(program->getName());
+        for (int p = 0; p < kParameterCount; ++p) state.programs[i].values[p] = program->getValue(p);
+    }
+    return state.encode();
+}
+
+bool Instance::loadState(const uint8_t* data, size_t size)
+{
+    SavedState state;
+    if (!state.decode(data, size)) return false;
+    for (int i = 0; i < SavedState::kPrograms; ++i) {
+        HaldProgram* program = effect_->program(i);
+        program->setName(state.programs[i].name);
+        for (int p = 0; p < kParameterCount; ++p) program->setValue(p, state.programs[i].values[p]);
+    }
+    dispatch(effSetProgram, 0, state.current);
+    showCurrentValues();
+    return true;
+}
+
+// The editor hears of values that changed behind it, as of a host's change.
+void Instance::showCurrentValues()
+{
+    if (HaldEditor* editor = effect_->haldEditor())
+        for (int p = 0; p < kParameterCount; ++p) editor->parameterChanged(p, effect_->getValue(p));
+}
+
+std::string Instance::valueText(int parameter, float units) const
+{
+    if (parameter < 0 || parameter >= kParameterCount) return {};
+    char text[kValueTextBytes] = {};
+    effect_->displayValue(parameter, units, text);
+    return text;
+}
+
+bool Instance::unitsFromText(int parameter, const char* text, float& units) const
+{
+    return parameter >= 0 && parameter < kParameterCount && effect_->valueFromText(parameter, text, units);
+}
+
+void Instance::editorSize(int& width, int& height) const
+{
+    ERect* rect = nullptr;
+    width = height = 0;
+    if (dispatch(effEditGetRect, 0, 0, &rect) && rect) {
+        width = rect->right - rect->left;
+        height = rect->bottom - rect->top;
+    }
+}
+
+void* Instance::openEditor(void* parent)
+{
+    HaldEditor* editor = effect_->haldEditor();
+    if (!editor || !parent || editorOpen_) return nullptr;
+    dispatch(effEditOpen, 0, 0, parent);
+    void* handle = editor->windowHandle();
+    if (!handle) {
+        dispatch(effEditClose);
+        return nullptr;
+    }
+    editorOpen_ = true;
+    return handle;
+}
+
+void Instance::idleEditor()
+{
+    if (editorOpen_) dispatch(effEditIdle);
+}
+
+int Instance::editorEventSource() const
+{
+    HaldEditor* editor = effect_->haldEditor();
+    return editorOpen_ && editor ? editor->eventSource() : -1;
+}
+
+void Instance::closeEditor()
+{
+    if (!editorOpen_) return;
+    editorOpen_ = false;
+    dispatch(effEditClose);
+}
+
+intptr_t VST_CALLBACK Instance::hostCallback(AEffect* record, int32_t opcode, int32_t index, intptr_t /*value*/,
+                                             void* /*data*/, float opt)
+{
+    Instance* self = record ? static_cast<Instance*>(record->user) : nullptr;
+    switch (opcode) {
+    case audioMasterVersion: return kHostVstVersion;
+    case audioMasterGetTime: return self && self->hasTempo_ ? reinterpret_cast<intptr_t>(&self->timeInfo_) : 0;
+    case audioMasterGetSampleRate: return self ? static_cast<intptr_t>(self->timeInfo_.sampleRate) : 0;
+    case audioMasterAutomate:
+    case audioMasterBeginEdit:
+    case audioMasterEndEdit: {
+        EditListener* listener = self ? self->listener_.load(std::memory_order_acquire) : nullptr;
+        if (!listener || index < 0 || index >= kParameterCount) return 0;
+        if (opcode == audioMasterAutomate)
+            listener->performEdit(index, opt);
+        else if (opcode == audioMasterBeginEdit)
+            listener->beginEdit(index);
+        else
+            listener->endEdit(index);
+        return 1;
+    }
+    default: return 0;
+    }
+}
+
+}  // namespace bridge

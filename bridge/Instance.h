@@ -1,0 +1,147 @@
+// The effect as every plug-in format but VST 2.4 drives it: the same effect
+// object and editor the VST 2.4 module makes, driven through its own record
+// in the order a VST 2.4 host drives it, so that each format hears, stores
+// and shows exactly what a VST 2.4 host's effect would. A format adapter
+// turns its host's calls into these and nothing more.
+//
+// Threads, as the formats name them: the main (user-interface) thread
+// creates, sets up, activates, saves and loads, renames and selects programs,
+// asks for texts and runs the editor; the audio thread calls setTransport and
+// process; parameter values may be set from either, as a VST 2.4 host's are.
+// The edit listener hears the editor's gestures on the main thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bridge/ParameterList.h"
+#include "plugin/VstInterface.h"
+
+class AudioEffect;
+class HaldParfelle;
+
+namespace bridge {
+
+// What a host tells of its timeline for the next block.
+struct Transport
+{
+    bool hasTempo = false;  // false: the effect runs as with a host that has no timeline
+    double tempo = 0.0;     // beats per minute; the effect judges whether it is usable
+    bool playing = false;
+};
+
+// Where the editor's gestures go: a knob grabbed, each value it takes (already
+// stored: the host records it), and let go.
+class EditListener
+{
+public:
+    virtual void beginEdit(int parameter) = 0;
+    virtual void performEdit(int parameter, double normalised) = 0;
+    virtual void endEdit(int parameter) = 0;
+
+protected:
+    ~EditListener() = default;
+};
+
+class Instance
+{
+public:
+    // Rates beyond this are refused rather than tried (a 30-second line at
+    // ten million frames a second would not fit in memory anyway).
+    static constexpr double kHighestSampleRate = 1e7;
+
+    // Null when the effect could not be made (never throws).
+    static std::unique_ptr<Instance> create();
+    ~Instance();
+    Instance(const Instance&) = delete;
+    Instance& operator=(const Instance&) = delete;
+
+    // Set-up (main thread, not while active). False for a rate that is not a
+    // positive number up to kHighestSampleRate; nothing changes then.
+    bool setSampleRate(double rate);
+    double sampleRate() const { return timeInfo_.sampleRate; }
+    void setMaxBlockSize(int frames);
+    void activate();
+    void deactivate();
+    bool isActive() const { return active_; }
+
+    // Parameter values (any thread). setNormalised is a VST 2.4 host's
+    // setParameter: the value reaches the effect as that float, extrapolated
+    // a little outside 0..1 as the effect allows; what is not a number is
+    // ignored and infinities are held at the farthest value processing takes,
+    // so nothing stored is ever NaN or infinite.
+    float units(int parameter) const;
+    double normalised(int parameter) const;
+    void setNormalised(int parameter, double normalised);
+    // A value in units, as a host that sends units (LV2) gives it: through the
+    // same mapping into setNormalised, but only when it differs from the value
+    // held, which a trip through the mapping could move by a rounding step.
+    void setUnits(int parameter, float units);
+
+    // Audio thread. The transport holds until the next call.
+    void setTransport(const Transport& transport);
+    // Runs of any length, 0 included (still a block for the effect's time base).
+    // Missing buffers: nothing is processed.
+    void process(const float* const* inputs, float* const* outputs, uint32_t frames);
+    // The one-shots the last process call acted on and wrote back to 0, as a
+    // mask of parameter bits, for formats that report such changes to the host.
+    uint32_t oneShotsWrittenBack() const { return oneShotsWrittenBack_; }
+
+    // Programs (main thread).
+    int programCount() const;
+    int currentProgram() const;
+    // Out of range: ignored. The knobs of an open editor follow.
+    void selectProgram(int program);
+    std::string programName(int program) const;
+    void setProgramName(int program, const char* name);
+
+    // The saved state (main thread): the programs, their names and the
+    // current one. load refuses (false, nothing changed) anything but a whole
+    // state of our layout; the knobs of an open editor follow a load.
+    std::vector<uint8_t> saveState() const;
+    bool loadState(const uint8_t* data, size_t size);
+
+    // Texts (main thread): what the VST 2.4 host shows for a value in units,
+    // and the value a text stands for (false when it stands for none).
+    std::string valueText(int parameter, float units) const;
+    bool unitsFromText(int parameter, const char* text, float& units) const;
+
+    // The editor (main thread).
+    void editorSize(int& width, int& height) const;
+    // Opens the editor inside parent; returns the editor's own window (an
+    // HWND, or an X Window as an integer), or null when it cannot open or is
+    // open already.
+    void* openEditor(void* parent);
+    bool isEditorOpen() const { return editorOpen_; }
+    // Delivers the editor's input and queued knob updates; call it often
+    // (from a timer, and on X when eventSource() is readable).
+    void idleEditor();
+    int editorEventSource() const;
+    void closeEditor();
+    void setEditListener(EditListener* listener) { listener_.store(listener, std::memory_order_release); }
+
+    // The effect behind it (tests).
+    HaldParfelle* effect() const { return effect_; }
+
+private:
+    explicit Instance(AudioEffect* effect);
+    static intptr_t VST_CALLBACK hostCallback(AEffect* record, int32_t opcode, int32_t index, intptr_t value,
+                                              void* data, float opt);
+    intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* data = nullptr, float opt = 0.0f) const;
+    void showCurrentValues();
+
+    AudioEffect* audioEffect_;
+    HaldParfelle* effect_;
+    AEffect* record_;
+    bool active_ = false;
+    bool editorOpen_ = false;
+    VstTimeInfo timeInfo_{};
+    bool hasTempo_ = false;
+    uint32_t oneShotsWrittenBack_ = 0;
+    std::atomic<EditListener*> listener_{nullptr};
+};
+
+}  // namespace bridge

@@ -1,0 +1,87 @@
+#include "bridge/SavedState.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace bridge {
+
+namespace {
+
+constexpr uint8_t kMagic[4] = {'P', 'f', 'S', 't'};
+
+void put32(std::vector<uint8_t>& out, uint32_t word)
+{
+    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(word >> shift));
+}
+
+uint32_t get32(const uint8_t* at)
+{
+    return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16 |
+           static_cast<uint32_t>(at[3]) << 24;
+}
+
+uint32_t bitsOf(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+float floatOf(uint32_t bits)
+{
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+}  // namespace
+
+void SavedState::Program::setName(const char* text)
+{
+    std::memset(name, 0, sizeof name);
+    std::memcpy(name, text, strnlen(text, kNameBytes - 1));
+}
+
+std::vector<uint8_t> SavedState::encode() const
+{
+    std::vector<uint8_t> out(kMagic, kMagic + 4);
+    out.reserve(kBytes);
+    put32(out, kVersion);
+    put32(out, static_cast<uint32_t>(kParameterCount));
+    put32(out, static_cast<uint32_t>(kPrograms));
+    put32(out, static_cast<uint32_t>(current));
+    for (const Program& program : programs) {
+        Program named;
+        named.setName(program.name);
+        out.insert(out.end(), named.name, named.name + kNameBytes);
+        for (float value : program.values) put32(out, bitsOf(value));
+    }
+    return out;
+}
+
+bool SavedState::decode(const uint8_t* data, size_t size)
+{
+    if (!data || size < kBytes || std::memcmp(data, kMagic, 4) != 0) return false;
+    if (get32(data + 4) != kVersion || get32(data + 8) != static_cast<uint32_t>(kParameterCount) ||
+        get32(data + 12) != static_cast<uint32_t>(kPrograms))
+        return false;
+    SavedState read;
+    const uint32_t current = get32(data + 16);
+    if (current >= static_cast<uint32_t>(kPrograms)) return false;
+    read.current = static_cast<int>(current);
+    const uint8_t* at = data + kHeaderBytes;
+    for (Program& program : read.programs) {
+        if (!std::memchr(at, 0, kNameBytes)) return false;
+        std::memcpy(program.name, at, kNameBytes);
+        at += kNameBytes;
+        for (float& value : program.values) {
+            value = floatOf(get32(at));
+            at += 4;
+            if (!std::isfinite(value)) return false;
+        }
+    }
+    *this = read;
+    return true;
+}
+
+}  // namespace bridge
