@@ -1,0 +1,139 @@
+#include "vst3/Vst3View.h"
+
+#include <cstring>
+
+#include "vst3/Vst3Plugin.h"
+
+namespace vst3 {
+
+namespace {
+
+#if defined(_WIN32)
+constexpr const char* kPlatform = kPlatformHwnd;
+#else
+constexpr const char* kPlatform = kPlatformX11;
+#endif
+
+}  // namespace
+
+Vst3View::Vst3View(Vst3Plugin* plugin) : plugin_(plugin) { plugin_->addRef(); }
+
+Vst3View::~Vst3View()
+{
+    close();
+    if (runLoop_) runLoop_->release();
+    plugin_->viewClosed(this);
+    plugin_->release();
+}
+
+tresult VST3_API Vst3View::queryInterface(const TUID iid, void** object)
+{
+    if (!object) return kInvalidArgument;
+    void* found = nullptr;
+    if (FUnknown::iid.is(iid) || IPlugView::iid.is(iid))
+        found = static_cast<IPlugView*>(this);
+    else if (ITimerHandler::iid.is(iid))
+        found = static_cast<ITimerHandler*>(this);
+    else if (IEventHandler::iid.is(iid))
+        found = static_cast<IEventHandler*>(this);
+    *object = found;
+    if (!found) return kNoInterface;
+    addRef();
+    return kResultOk;
+}
+
+uint32_t VST3_API Vst3View::addRef() { return references_.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+uint32_t VST3_API Vst3View::release()
+{
+    const uint32_t left = references_.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (left == 0) delete this;
+    return left;
+}
+
+tresult VST3_API Vst3View::isPlatformTypeSupported(FIDString type)
+{
+    return type && std::strcmp(type, kPlatform) == 0 ? kResultTrue : kResultFalse;
+}
+
+tresult VST3_API Vst3View::attached(void* parent, FIDString type)
+{
+    if (!parent || isPlatformTypeSupported(type) != kResultTrue) return kInvalidArgument;
+    if (attached_) return kResultFalse;
+    if (!plugin_->effect().openEditor(parent)) return kResultFalse;
+    attached_ = true;
+    plugin_->viewOpened(this);
+#if !defined(_WIN32)
+    // The run loop: asked of the frame, where hosts offer it.
+    if (!runLoop_ && frame_) {
+        void* loop = nullptr;
+        if (frame_->queryInterface(IRunLoop::iid.bytes, &loop) == kResultOk && loop)
+            runLoop_ = static_cast<IRunLoop*>(loop);
+    }
+    if (runLoop_) {
+        timer_ = runLoop_->registerTimer(this, kIdleMilliseconds) == kResultOk;
+        const int fd = plugin_->effect().editorEventSource();
+        watching_ = fd >= 0 && runLoop_->registerEventHandler(this, fd) == kResultOk;
+    }
+#endif
+    return kResultOk;
+}
+
+void Vst3View::stopPumping()
+{
+    if (runLoop_) {
+        if (timer_) runLoop_->unregisterTimer(this);
+        if (watching_) runLoop_->unregisterEventHandler(this);
+    }
+    timer_ = watching_ = false;
+}
+
+void Vst3View::close()
+{
+    if (!attached_) return;
+    stopPumping();
+    plugin_->effect().closeEditor();
+    plugin_->viewClosed(this);
+    attached_ = false;
+}
+
+tresult VST3_API Vst3View::removed()
+{
+    if (!attached_) return kResultFalse;
+    close();
+    return kResultOk;
+}
+
+tresult VST3_API Vst3View::getSize(ViewRect* size)
+{
+    if (!size) return kInvalidArgument;
+    int width = 0, height = 0;
+    plugin_->effect().editorSize(width, height);
+    *size = ViewRect{0, 0, width, height};
+    return kResultOk;
+}
+
+tresult VST3_API Vst3View::onSize(ViewRect* size) { return size ? kResultOk : kInvalidArgument; }
+
+tresult VST3_API Vst3View::setFrame(IPlugFrame* frame)
+{
+    frame_ = frame;
+    return kResultOk;
+}
+
+tresult VST3_API Vst3View::checkSizeConstraint(ViewRect* rect)
+{
+    if (!rect) return kInvalidArgument;
+    // One size only.
+    int width = 0, height = 0;
+    plugin_->effect().editorSize(width, height);
+    rect->right = rect->left + width;
+    rect->bottom = rect->top + height;
+    return kResultTrue;
+}
+
+void VST3_API Vst3View::onTimer() { plugin_->effect().idleEditor(); }
+
+void VST3_API Vst3View::onFDIsSet(int) { plugin_->effect().idleEditor(); }
+
+}  // namespace vst3
