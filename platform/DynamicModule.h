@@ -20,6 +20,8 @@ public:
 
     // Address of an exported symbol, or null.
     void* symbol(const char* name) const;
+    // The system's handle of the loaded library (HMODULE, or dlopen's), or null.
+    void* nativeHandle() const { return handle_; }
     const std::string& error() const { return error_; }
 
 private:

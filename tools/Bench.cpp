@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <ostream>
 
-#include "tools/PluginHost.h"
+#include "tools/HostedPlugin.h"
+#include "tools/ParameterSetter.h"
 
 namespace host {
 
@@ -31,7 +33,7 @@ private:
 
 // Wall time of the processing calls alone, over frames of input that fill() makes.
 template <typename Fill>
-double timeProcessing(PluginHost& plugin, int64_t frames, int block, std::vector<std::vector<float>>& inputs,
+double timeProcessing(HostedPlugin& plugin, int64_t frames, int block, std::vector<std::vector<float>>& inputs,
                       std::vector<float*>& inputPointers, std::vector<float*>& outputPointers, Fill fill)
 {
     using Clock = std::chrono::steady_clock;
@@ -62,7 +64,8 @@ bool runBench(const BenchOptions& options, std::vector<BenchResult>& results, st
     const int block = options.blockSize;
     const auto frames = static_cast<int64_t>(std::llround(options.seconds * options.sampleRate));
     for (const BenchPlugin& entry : options.plugins) {
-        PluginHost plugin;
+        std::unique_ptr<HostedPlugin> loaded = pluginFor(entry.path);
+        HostedPlugin& plugin = *loaded;
         if (!plugin.load(entry.path, error)) return false;
         if (plugin.outputCount() == 0) {
             error = entry.path + " has no audio outputs";
@@ -73,8 +76,7 @@ bool runBench(const BenchOptions& options, std::vector<BenchResult>& results, st
         plugin.setBlockSize(block);
         BenchResult result;
         result.path = entry.path;
-        result.name = plugin.dispatchText(effGetEffectName);
-        if (result.name.empty()) result.name = plugin.dispatchText(effGetProductString);
+        result.name = plugin.effectName();
         if (result.name.empty()) result.name = entry.path;
         if (!entry.settings.empty()) report << result.name << ":\n";
         if (!applyParameterSettings(plugin, entry.settings, report, error)) return false;

@@ -12,7 +12,7 @@
 
 #include "platform/HostWindow.h"
 #include "tools/DemoSignal.h"
-#include "tools/PluginHost.h"
+#include "tools/HostedPlugin.h"
 #include "tools/Render.h"
 
 namespace host {
@@ -82,32 +82,28 @@ bool oneColour(const platform::Screenshot& picture)
 
 bool runEditor(const EditorOptions& options, std::ostream& report, EditorResult& result, std::string& error)
 {
-    PluginHost plugin;
+    std::unique_ptr<HostedPlugin> loaded = pluginFor(options.pluginPath);
+    HostedPlugin& plugin = *loaded;
     plugin.setLog(options.log);
     plugin.setTempo(options.tempo);
     if (!plugin.load(options.pluginPath, error)) return false;
-    if (!(plugin.effect()->flags & effFlagsHasEditor)) {
+    if (!plugin.hasEditor()) {
         error = "the plug-in " + options.pluginPath + " has no editor";
         return false;
     }
 
     LoopedDemo demo;
     plugin.open();
-    result.effectName = plugin.dispatchText(effGetEffectName);
-    if (result.effectName.empty()) result.effectName = plugin.dispatchText(effGetProductString);
+    result.effectName = plugin.effectName();
     if (result.effectName.empty()) result.effectName = options.pluginPath;
     plugin.setSampleRate(demo.sampleRate());
     plugin.setBlockSize(kEditorBlockSize);
     if (!applyParameterSettings(plugin, options.settings, report, error)) return false;
 
-    ERect* rect = nullptr;
-    plugin.dispatch(effEditGetRect, 0, 0, &rect);
-    if (!rect || rect->right <= rect->left || rect->bottom <= rect->top) {
+    if (!plugin.editorSize(result.width, result.height)) {
         error = "the plug-in gave no usable editor size";
         return false;
     }
-    result.width = rect->right - rect->left;
-    result.height = rect->bottom - rect->top;
 
     std::unique_ptr<platform::HostWindow> window =
         platform::HostWindow::create(result.effectName, result.width, result.height, error);
@@ -115,7 +111,10 @@ bool runEditor(const EditorOptions& options, std::ostream& report, EditorResult&
     report << "Editor: " << result.effectName << ", " << result.width << " x " << result.height << "\n";
 
     plugin.resume();
-    plugin.dispatch(effEditOpen, 0, 0, window->handle());
+    if (!plugin.openEditor(window->handle())) {
+        error = "the plug-in's editor did not open in the host's window";
+        return false;
+    }
 
     const int inputCount = plugin.inputCount();
     const int outputCount = plugin.outputCount();
@@ -137,7 +136,7 @@ bool runEditor(const EditorOptions& options, std::ostream& report, EditorResult&
         // Other programs' windows must not stand in the picture; the
         // editor's frames drawn meanwhile fill what they covered.
         if (screenshot) window->raise();
-        plugin.dispatch(effEditIdle);
+        plugin.idleEditor();
         ++result.idleCalls;
 
         // The audio the wall clock says is due, block by block.
@@ -177,7 +176,7 @@ bool runEditor(const EditorOptions& options, std::ostream& report, EditorResult&
     }
 
     // The editor goes before its parent window, the plug-in before the module.
-    plugin.dispatch(effEditClose);
+    plugin.closeEditor();
     plugin.suspend();
     plugin.close();
     window.reset();

@@ -11,7 +11,7 @@
 #include "tools/Bench.h"
 #include "tools/DefaultPlugin.h"
 #include "tools/Editor.h"
-#include "tools/PluginHost.h"
+#include "tools/HostedPlugin.h"
 #include "tools/PluginInfo.h"
 #include "tools/Render.h"
 
@@ -136,7 +136,8 @@ int runInfo(const std::vector<std::string>& words, const HostStreams& streams)
         throw UsageError{"info takes one plug-in"};
     const std::string path = !line.positionals.empty() ? line.positionals[0]
                                                        : line.value("--plugin", defaultPluginPath());
-    PluginHost plugin;
+    std::unique_ptr<HostedPlugin> loaded = pluginFor(path);
+    HostedPlugin& plugin = *loaded;
     if (line.has("--verbose")) plugin.setLog(&streams.err);
     std::string error;
     if (!plugin.load(path, error)) {

@@ -8,7 +8,7 @@
 #include <functional>
 #include <ostream>
 
-#include "tools/PluginHost.h"
+#include "tools/HostedPlugin.h"
 
 namespace host {
 
@@ -325,7 +325,7 @@ bool ParameterSetter::apply(const ParameterSetting& setting, ParameterOutcome& o
     return set(index, setting.value, outcome, error);
 }
 
-bool applyParameterSettings(PluginHost& host, const std::vector<ParameterSetting>& settings, std::ostream& report,
+bool applyParameterSettings(HostedPlugin& host, const std::vector<ParameterSetting>& settings, std::ostream& report,
                             std::string& error)
 {
     ParameterSetter setter(host);

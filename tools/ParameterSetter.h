@@ -11,7 +11,7 @@
 
 namespace host {
 
-class PluginHost;
+class HostedPlugin;
 
 // One NAME=VALUE from the command line.
 struct ParameterSetting
@@ -36,7 +36,7 @@ struct ParameterOutcome
 class ParameterSetter
 {
 public:
-    explicit ParameterSetter(PluginHost& host) : host_(host) {}
+    explicit ParameterSetter(HostedPlugin& host) : host_(host) {}
 
     // The index of the parameter called name (case and surrounding spaces
     // ignored; "#N" names index N; a name the plug-in cut short to a usual
@@ -65,12 +65,12 @@ private:
     double centreOfRun(int index, const TextMatch& matches, double inside, const std::vector<std::string>& scan);
     std::string knownTexts(const std::vector<std::string>& texts) const;
 
-    PluginHost& host_;
+    HostedPlugin& host_;
 };
 
 // Applies each setting in turn and prints what it came to, one line each.
 // Stops at the first failure.
-bool applyParameterSettings(PluginHost& host, const std::vector<ParameterSetting>& settings, std::ostream& report,
+bool applyParameterSettings(HostedPlugin& host, const std::vector<ParameterSetting>& settings, std::ostream& report,
                             std::string& error);
 
 }  // namespace host

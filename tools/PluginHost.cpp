@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "tools/PluginInfo.h"
+
 namespace host {
 
 namespace {
@@ -193,6 +195,40 @@ std::string PluginHost::dispatchText(int32_t opcode, int32_t index, intptr_t val
     dispatch(opcode, index, value, buffer, 0.0f);
     return textFromBuffer(buffer);
 }
+
+std::string PluginHost::effectName()
+{
+    std::string name = dispatchText(effGetEffectName);
+    return name.empty() ? dispatchText(effGetProductString) : name;
+}
+
+int PluginHost::latency() { return effect_ && effect_->initialDelay > 0 ? effect_->initialDelay : 0; }
+
+bool PluginHost::hasEditor() { return effect_ && (effect_->flags & effFlagsHasEditor); }
+
+bool PluginHost::editorSize(int& width, int& height)
+{
+    ERect* rect = nullptr;
+    dispatch(effEditGetRect, 0, 0, &rect);
+    if (!rect || rect->right <= rect->left || rect->bottom <= rect->top) return false;
+    width = rect->right - rect->left;
+    height = rect->bottom - rect->top;
+    return true;
+}
+
+// Hosts that read effEditOpen's answer offer the editor only when it is 1;
+// this host opens the editor whatever it answers, as Audacity does.
+bool PluginHost::openEditor(void* parent)
+{
+    dispatch(effEditOpen, 0, 0, parent);
+    return true;
+}
+
+void PluginHost::describe(std::ostream& out) { describeVst2(*this, out); }
+
+void PluginHost::idleEditor() { dispatch(effEditIdle); }
+
+void PluginHost::closeEditor() { dispatch(effEditClose); }
 
 int PluginHost::parameterCount() const { return effect_ ? clampCount(effect_->numParams, 100000) : 0; }
 int PluginHost::programCount() const { return effect_ ? clampCount(effect_->numPrograms, 100000) : 0; }

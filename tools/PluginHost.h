@@ -14,10 +14,11 @@
 
 #include "platform/DynamicModule.h"
 #include "plugin/VstInterface.h"
+#include "tools/HostedPlugin.h"
 
 namespace host {
 
-class PluginHost
+class PluginHost final : public HostedPlugin
 {
 public:
     // What the host answers to audioMasterVersion.
@@ -27,18 +28,21 @@ public:
     static constexpr int kMaxChannels = 256;
 
     PluginHost();
-    ~PluginHost();
+    ~PluginHost() override;
     PluginHost(const PluginHost&) = delete;
     PluginHost& operator=(const PluginHost&) = delete;
 
     // Loads the module, calls its entry point (VSTPluginMain, else main) and
     // checks the record. On failure returns false with a message in error.
-    bool load(const std::string& path, std::string& error);
+    bool load(const std::string& path, std::string& error) override;
     // Suspends and closes the plug-in if needed, then unloads the module.
     void unload();
     bool isLoaded() const { return effect_ != nullptr; }
     AEffect* effect() const { return effect_; }
-    const std::string& path() const { return path_; }
+    const std::string& path() const override { return path_; }
+    const char* formatName() const override { return "VST 2.4"; }
+    // effGetEffectName, else effGetProductString.
+    std::string effectName() override;
 
     intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
                       float opt = 0.0f);
@@ -46,42 +50,42 @@ public:
     std::string dispatchText(int32_t opcode, int32_t index = 0, intptr_t value = 0);
 
     // The record's counts, clamped to sane ranges (0 when the record is odd).
-    int parameterCount() const;
-    int programCount() const;
-    int inputCount() const;
-    int outputCount() const;
+    int parameterCount() const override;
+    int programCount() const override;
+    int inputCount() const override;
+    int outputCount() const override;
 
-    std::string parameterName(int index);
-    std::string parameterLabel(int index);
-    std::string parameterDisplay(int index);
-    float parameter(int index);
-    void setParameter(int index, float normalised);
+    std::string parameterName(int index) override;
+    std::string parameterLabel(int index) override;
+    std::string parameterDisplay(int index) override;
+    float parameter(int index) override;
+    void setParameter(int index, float normalised) override;
 
     // Program changes come between effBeginSetProgram and effEndSetProgram,
     // as hosts send them.
-    void selectProgram(int program);
-    int currentProgram();
-    std::string programName(int program);
+    void selectProgram(int program) override;
+    int currentProgram() override;
+    std::string programName(int program) override;
 
     // The lifecycle. open() is effOpen; resume() is effMainsChanged 1 then
     // effStartProcess; suspend() undoes it. Each is idempotent.
-    void open();
-    void setSampleRate(double rate);
-    void setBlockSize(int frames);
-    void resume();
-    void suspend();
-    void close();
+    void open() override;
+    void setSampleRate(double rate) override;
+    void setBlockSize(int frames) override;
+    void resume() override;
+    void suspend() override;
+    void close() override;
     bool isResumed() const { return resumed_; }
 
     // One block through processReplacing (the accumulating call, on zeroed
     // outputs, for plug-ins that lack it). Advances the transport.
-    void process(float** inputs, float** outputs, int frames);
+    void process(float** inputs, float** outputs, int frames) override;
     // Frames processed since resume().
     int64_t position() const { return position_; }
 
     // Transport: a tempo makes audioMasterGetTime answer; zero or less
     // makes it answer null, as a host without a timeline does.
-    void setTempo(double bpm) { tempo_ = bpm; }
+    void setTempo(double bpm) override { tempo_ = bpm; }
     double tempo() const { return tempo_; }
     double sampleRate() const { return sampleRate_; }
     int blockSize() const { return blockSize_; }
@@ -93,8 +97,18 @@ public:
     // How often the plug-in made each request (opcodes below 64).
     int requestCount(int32_t opcode) const;
     // Log each request worth telling (not the per-block time queries) here.
-    void setLog(std::ostream* log) { log_ = log; }
-    void printRequestSummary(std::ostream& out) const;
+    void setLog(std::ostream* log) override { log_ = log; }
+    void printRequestSummary(std::ostream& out) const override;
+
+    // The record's initial delay, when it is believable.
+    int latency() override;
+    bool hasEditor() override;
+    bool editorSize(int& width, int& height) override;
+    bool openEditor(void* parent) override;
+    void idleEditor() override;
+    void closeEditor() override;
+    // The identity the dispatcher answers and the record's fields.
+    void describe(std::ostream& out) override;
 
     static const char* requestName(int32_t opcode);
 

@@ -76,13 +76,12 @@ const char* categoryName(intptr_t category)
     return kNames[category];
 }
 
-void printPluginInfo(PluginHost& host, std::ostream& out)
+void describeVst2(PluginHost& host, std::ostream& out)
 {
     AEffect* effect = host.effect();
     const intptr_t category = host.dispatch(effGetPlugCategory);
 
-    out << "Plug-in file    " << host.path() << "\n"
-        << "Effect name     " << host.dispatchText(effGetEffectName) << "\n"
+    out << "Effect name     " << host.dispatchText(effGetEffectName) << "\n"
         << "Vendor          " << host.dispatchText(effGetVendorString) << "\n"
         << "Product         " << host.dispatchText(effGetProductString) << "\n"
         << "Vendor version  " << versionText(host.dispatch(effGetVendorVersion)) << "\n"
@@ -99,6 +98,13 @@ void printPluginInfo(PluginHost& host, std::ostream& out)
         << "  initialDelay  " << effect->initialDelay << "\n"
         << "  uniqueID      " << describeFourCC(effect->uniqueID) << "\n"
         << "  version       " << effect->version << "\n";
+}
+
+void printPluginInfo(HostedPlugin& host, std::ostream& out)
+{
+    out << "Plug-in file    " << host.path() << "\n"
+        << "Format          " << host.formatName() << "\n";
+    host.describe(out);
 
     const int parameters = host.parameterCount();
     struct Row

@@ -8,10 +8,13 @@
 
 namespace host {
 
+class HostedPlugin;
 class PluginHost;
 
 // Writes the listing for a loaded and opened plug-in.
-void printPluginInfo(PluginHost& host, std::ostream& out);
+void printPluginInfo(HostedPlugin& host, std::ostream& out);
+// The VST 2.4 part of it: the dispatcher's identity answers and the record.
+void describeVst2(PluginHost& host, std::ostream& out);
 
 // "'VstP' (1450406992)" when all four bytes are printable, else the number.
 std::string describeFourCC(int32_t code);

@@ -10,7 +10,8 @@
 
 #include "tools/AudioFile.h"
 #include "tools/DemoSignal.h"
-#include "tools/PluginHost.h"
+#include "tools/HostedPlugin.h"
+#include "tools/ParameterSetter.h"
 #include "tools/Progress.h"
 
 namespace host {
@@ -118,7 +119,8 @@ bool renderAudio(const RenderOptions& options, const RenderOutput& output, Rende
     }
     result.inputChannels = fileChannels;
 
-    PluginHost plugin;
+    std::unique_ptr<HostedPlugin> loaded = pluginFor(options.pluginPath);
+    HostedPlugin& plugin = *loaded;
     plugin.setLog(output.log);
     plugin.setTempo(options.tempo);
     if (!plugin.load(options.pluginPath, error)) return false;
@@ -131,8 +133,7 @@ bool renderAudio(const RenderOptions& options, const RenderOutput& output, Rende
     result.outputChannels = outputCount;
 
     plugin.open();
-    result.effectName = plugin.dispatchText(effGetEffectName);
-    if (result.effectName.empty()) result.effectName = plugin.dispatchText(effGetProductString);
+    result.effectName = plugin.effectName();
     report << "Plug-in: " << (result.effectName.empty() ? options.pluginPath : result.effectName) << ", "
            << inputCount << " in, " << outputCount << " out\n";
     if (fileChannels > inputCount && inputCount > 1)
@@ -148,13 +149,13 @@ bool renderAudio(const RenderOptions& options, const RenderOutput& output, Rende
             return false;
         }
         plugin.selectProgram(options.program);
-        report << "Program " << options.program << ": " << plugin.dispatchText(effGetProgramName) << "\n";
+        report << "Program " << options.program << ": " << plugin.programName(options.program) << "\n";
     }
     if (!applyParameterSettings(plugin, options.settings, report, error)) return false;
 
     // Latency is taken off the start and the render runs that much longer,
     // so the output lines up with the input as a host's delay compensation would.
-    const int32_t declared = plugin.effect()->initialDelay;
+    const int declared = plugin.latency();
     if (declared > 0 && declared <= kLongestLatencySeconds * result.sampleRate) result.latency = declared;
 
     AudioWriter writer;

@@ -1,0 +1,20 @@
+#include "tools/HostedPlugin.h"
+
+#include <cctype>
+
+#include "tools/PluginHost.h"
+#include "tools/Vst3PluginHost.h"
+
+namespace host {
+
+std::unique_ptr<HostedPlugin> pluginFor(const std::string& path)
+{
+    std::string name = path;
+    while (!name.empty() && (name.back() == '/' || name.back() == '\\')) name.pop_back();
+    std::string suffix = name.size() >= 5 ? name.substr(name.size() - 5) : std::string();
+    for (char& c : suffix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (suffix == ".vst3") return std::make_unique<Vst3PluginHost>();
+    return std::make_unique<PluginHost>();
+}
+
+}  // namespace host

@@ -1,0 +1,79 @@
+// A loaded plug-in as the host's commands use it, whatever its format:
+// the VST 2.4 record (PluginHost) or a VST3 module (Vst3PluginHost). The
+// calls come in the order a real host makes them: load, open, sample rate
+// and block size, resume, process..., suspend, close.
+//
+// Single-threaded: every call comes from the thread that loaded the plug-in.
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+namespace host {
+
+class HostedPlugin
+{
+public:
+    virtual ~HostedPlugin() = default;
+
+    // On failure returns false with a message in error.
+    virtual bool load(const std::string& path, std::string& error) = 0;
+    virtual const std::string& path() const = 0;
+    // "VST 2.4", "VST3".
+    virtual const char* formatName() const = 0;
+    // The plug-in's own name, or empty.
+    virtual std::string effectName() = 0;
+
+    virtual int inputCount() const = 0;
+    virtual int outputCount() const = 0;
+
+    // Parameters by position, values normalised to 0..1.
+    virtual int parameterCount() const = 0;
+    virtual std::string parameterName(int index) = 0;
+    virtual std::string parameterLabel(int index) = 0;
+    virtual std::string parameterDisplay(int index) = 0;
+    virtual float parameter(int index) = 0;
+    virtual void setParameter(int index, float normalised) = 0;
+
+    virtual int programCount() const = 0;
+    virtual void selectProgram(int program) = 0;
+    virtual int currentProgram() = 0;
+    virtual std::string programName(int program) = 0;
+
+    // The lifecycle; each step is idempotent.
+    virtual void open() = 0;
+    virtual void setSampleRate(double rate) = 0;
+    virtual void setBlockSize(int frames) = 0;
+    virtual void resume() = 0;
+    virtual void suspend() = 0;
+    virtual void close() = 0;
+
+    // One block: inputCount() input and outputCount() output buffers (at
+    // least two each), frames long. Advances the transport.
+    virtual void process(float** inputs, float** outputs, int frames) = 0;
+    // A tempo gives the plug-in a playing timeline; zero or less, none.
+    virtual void setTempo(double bpm) = 0;
+    // Frames the plug-in delays its output by.
+    virtual int latency() = 0;
+
+    virtual bool hasEditor() = 0;
+    virtual bool editorSize(int& width, int& height) = 0;
+    // Opens the editor inside the host's window; true when it opened.
+    virtual bool openEditor(void* parent) = 0;
+    // The host's idle or run loop, called often while the editor is open.
+    virtual void idleEditor() = 0;
+    virtual void closeEditor() = 0;
+
+    // Where the plug-in's requests worth telling are logged, or null.
+    virtual void setLog(std::ostream* log) = 0;
+    virtual void printRequestSummary(std::ostream& out) const = 0;
+    // What the format tells of the plug-in beyond its parameters and programs.
+    virtual void describe(std::ostream& out) = 0;
+};
+
+// An unloaded plug-in of the format path names: a VST3 bundle or module
+// (ending in .vst3), else a VST 2.4 library.
+std::unique_ptr<HostedPlugin> pluginFor(const std::string& path);
+
+}  // namespace host
