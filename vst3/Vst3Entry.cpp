@@ -103,7 +103,8 @@ Factory factory;
 }  // namespace vst3
 
 #if defined(_WIN32)
-#define PARFELLE_VST3_EXPORT extern "C"
+// --kill-at leaves the names plain on 32-bit (not GetPluginFactory@0).
+#define PARFELLE_VST3_EXPORT extern "C" __declspec(dllexport)
 #else
 #define PARFELLE_VST3_EXPORT extern "C" __attribute__((visibility("default")))
 #endif

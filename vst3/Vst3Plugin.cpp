@@ -54,9 +54,9 @@ tresult VST3_API Vst3Plugin::queryInterface(const TUID iid, void** object)
     else if (IAudioProcessor::iid.is(iid))
         found = static_cast<IAudioProcessor*>(this);
     else if (IEditController::iid.is(iid))
-        found = static_cast<IEditController*>(this);
+        found = static_cast<IEditController*>(&controller_);
     else if (IUnitInfo::iid.is(iid))
-        found = static_cast<IUnitInfo*>(this);
+        found = static_cast<IUnitInfo*>(&controller_);
     else if (IProcessContextRequirements::iid.is(iid))
         found = static_cast<IProcessContextRequirements*>(this);
     *object = found;
@@ -272,11 +272,11 @@ tresult VST3_API Vst3Plugin::process(ProcessData& data)
 
 // ---- controller ---------------------------------------------------------
 
-tresult VST3_API Vst3Plugin::setComponentState(IBStream* state) { return readState(state, false); }
+tresult VST3_API Vst3Plugin::Controller::setComponentState(IBStream* state) { return plugin_.readState(state, false); }
 
-int32_t VST3_API Vst3Plugin::getParameterCount() { return bridge::kParameterCount + 1; }
+int32_t VST3_API Vst3Plugin::Controller::getParameterCount() { return bridge::kParameterCount + 1; }
 
-tresult VST3_API Vst3Plugin::getParameterInfo(int32_t index, ParameterInfo& info)
+tresult VST3_API Vst3Plugin::Controller::getParameterInfo(int32_t index, ParameterInfo& info)
 {
     if (index < 0 || index > bridge::kParameterCount) return kInvalidArgument;
     std::memset(&info, 0, sizeof info);
@@ -285,7 +285,7 @@ tresult VST3_API Vst3Plugin::getParameterInfo(int32_t index, ParameterInfo& info
         info.id = kProgramParameter;
         copyText(info.title, kProgramTitle, 128);
         copyText(info.shortTitle, kProgramTitle, 128);
-        info.stepCount = bridge_->programCount() - 1;
+        info.stepCount = plugin_.bridge_->programCount() - 1;
         info.flags = ParameterInfo::kIsProgramChange | ParameterInfo::kIsList;
         return kResultOk;
     }
@@ -300,93 +300,93 @@ tresult VST3_API Vst3Plugin::getParameterInfo(int32_t index, ParameterInfo& info
     return kResultOk;
 }
 
-tresult VST3_API Vst3Plugin::getParamStringByValue(ParamID id, ParamValue normalised, String128 text)
+tresult VST3_API Vst3Plugin::Controller::getParamStringByValue(ParamID id, ParamValue normalised, String128 text)
 {
     if (!text) return kInvalidArgument;
     std::string shown;
-    if (isParameter(id))
-        shown = bridge_->valueText(static_cast<int>(id), bridge::unitsFromNormalised(static_cast<int>(id), normalised));
+    if (plugin_.isParameter(id))
+        shown = plugin_.bridge_->valueText(static_cast<int>(id), bridge::unitsFromNormalised(static_cast<int>(id), normalised));
     else if (id == kProgramParameter)
-        shown = bridge_->programName(programOf(normalised));
+        shown = plugin_.bridge_->programName(plugin_.programOf(normalised));
     else
         return kInvalidArgument;
     copyText(text, shown.c_str(), 128);
     return kResultOk;
 }
 
-tresult VST3_API Vst3Plugin::getParamValueByString(ParamID id, char16* text, ParamValue& normalised)
+tresult VST3_API Vst3Plugin::Controller::getParamValueByString(ParamID id, char16* text, ParamValue& normalised)
 {
     if (!text) return kInvalidArgument;
     const std::string wanted = asciiOf(text);
     if (id == kProgramParameter) {
-        for (int p = 0; p < bridge_->programCount(); ++p)
-            if (bridge_->programName(p) == wanted) {
-                normalised = static_cast<double>(p) / (bridge_->programCount() - 1);
+        for (int p = 0; p < plugin_.bridge_->programCount(); ++p)
+            if (plugin_.bridge_->programName(p) == wanted) {
+                normalised = static_cast<double>(p) / (plugin_.bridge_->programCount() - 1);
                 return kResultOk;
             }
         return kResultFalse;
     }
-    if (!isParameter(id)) return kInvalidArgument;
+    if (!plugin_.isParameter(id)) return kInvalidArgument;
     float units = 0.0f;
-    if (!bridge_->unitsFromText(static_cast<int>(id), wanted.c_str(), units)) return kResultFalse;
+    if (!plugin_.bridge_->unitsFromText(static_cast<int>(id), wanted.c_str(), units)) return kResultFalse;
     normalised = bridge::normalisedFromUnits(static_cast<int>(id), units);
     return std::isfinite(normalised) ? kResultOk : kResultFalse;
 }
 
-ParamValue VST3_API Vst3Plugin::normalizedParamToPlain(ParamID id, ParamValue normalised)
+ParamValue VST3_API Vst3Plugin::Controller::normalizedParamToPlain(ParamID id, ParamValue normalised)
 {
-    if (isParameter(id)) return bridge::unitsFromNormalised(static_cast<int>(id), normalised);
-    if (id == kProgramParameter) return programOf(normalised);
+    if (plugin_.isParameter(id)) return bridge::unitsFromNormalised(static_cast<int>(id), normalised);
+    if (id == kProgramParameter) return plugin_.programOf(normalised);
     return normalised;
 }
 
-ParamValue VST3_API Vst3Plugin::plainParamToNormalized(ParamID id, ParamValue plain)
+ParamValue VST3_API Vst3Plugin::Controller::plainParamToNormalized(ParamID id, ParamValue plain)
 {
-    if (isParameter(id)) return bridge::normalisedFromUnits(static_cast<int>(id), static_cast<float>(plain));
-    if (id == kProgramParameter) return plain / (bridge_->programCount() - 1);
+    if (plugin_.isParameter(id)) return bridge::normalisedFromUnits(static_cast<int>(id), static_cast<float>(plain));
+    if (id == kProgramParameter) return plain / (plugin_.bridge_->programCount() - 1);
     return plain;
 }
 
-ParamValue VST3_API Vst3Plugin::getParamNormalized(ParamID id)
+ParamValue VST3_API Vst3Plugin::Controller::getParamNormalized(ParamID id)
 {
-    if (isParameter(id)) return bridge_->normalised(static_cast<int>(id));
-    if (id == kProgramParameter) return static_cast<double>(bridge_->currentProgram()) / (bridge_->programCount() - 1);
+    if (plugin_.isParameter(id)) return plugin_.bridge_->normalised(static_cast<int>(id));
+    if (id == kProgramParameter) return static_cast<double>(plugin_.bridge_->currentProgram()) / (plugin_.bridge_->programCount() - 1);
     return 0.0;
 }
 
-tresult VST3_API Vst3Plugin::setParamNormalized(ParamID id, ParamValue normalised)
+tresult VST3_API Vst3Plugin::Controller::setParamNormalized(ParamID id, ParamValue normalised)
 {
-    if (isParameter(id)) {
-        bridge_->setNormalised(static_cast<int>(id), normalised);
+    if (plugin_.isParameter(id)) {
+        plugin_.bridge_->setNormalised(static_cast<int>(id), normalised);
         return kResultOk;
     }
     if (id != kProgramParameter || normalised != normalised) return kInvalidArgument;
-    const int program = programOf(normalised);
-    if (program != bridge_->currentProgram()) {
-        bridge_->selectProgram(program);
-        if (handler_) handler_->restartComponent(kParamValuesChanged);
+    const int program = plugin_.programOf(normalised);
+    if (program != plugin_.bridge_->currentProgram()) {
+        plugin_.bridge_->selectProgram(program);
+        if (plugin_.handler_) plugin_.handler_->restartComponent(kParamValuesChanged);
     }
     return kResultOk;
 }
 
-tresult VST3_API Vst3Plugin::setComponentHandler(IComponentHandler* handler)
+tresult VST3_API Vst3Plugin::Controller::setComponentHandler(IComponentHandler* handler)
 {
-    if (handler == handler_) return kResultOk;
-    bridge_->setEditListener(nullptr);
-    if (handler_) handler_->release();
-    handler_ = handler;
-    if (handler_) {
-        handler_->addRef();
-        bridge_->setEditListener(this);
+    if (handler == plugin_.handler_) return kResultOk;
+    plugin_.bridge_->setEditListener(nullptr);
+    if (plugin_.handler_) plugin_.handler_->release();
+    plugin_.handler_ = handler;
+    if (plugin_.handler_) {
+        plugin_.handler_->addRef();
+        plugin_.bridge_->setEditListener(&plugin_);
     }
     return kResultOk;
 }
 
-IPlugView* VST3_API Vst3Plugin::createView(FIDString name)
+IPlugView* VST3_API Vst3Plugin::Controller::createView(FIDString name)
 {
     if (!name || std::strcmp(name, kEditorView) != 0) return nullptr;
     try {
-        return new Vst3View(this);
+        return new Vst3View(&plugin_);
     } catch (...) {
         return nullptr;
     }
@@ -409,7 +409,7 @@ void Vst3Plugin::endEdit(int parameter)
 
 // ---- programs -------------------------------------------------------------
 
-tresult VST3_API Vst3Plugin::getUnitInfo(int32_t index, UnitInfo& info)
+tresult VST3_API Vst3Plugin::Controller::getUnitInfo(int32_t index, UnitInfo& info)
 {
     if (index != 0) return kInvalidArgument;
     info.id = kRootUnitId;
@@ -419,19 +419,19 @@ tresult VST3_API Vst3Plugin::getUnitInfo(int32_t index, UnitInfo& info)
     return kResultOk;
 }
 
-tresult VST3_API Vst3Plugin::getProgramListInfo(int32_t index, ProgramListInfo& info)
+tresult VST3_API Vst3Plugin::Controller::getProgramListInfo(int32_t index, ProgramListInfo& info)
 {
     if (index != 0) return kInvalidArgument;
     info.id = kProgramList;
     copyText(info.name, "Programs", 128);
-    info.programCount = bridge_->programCount();
+    info.programCount = plugin_.bridge_->programCount();
     return kResultOk;
 }
 
-tresult VST3_API Vst3Plugin::getProgramName(ProgramListID list, int32_t program, String128 name)
+tresult VST3_API Vst3Plugin::Controller::getProgramName(ProgramListID list, int32_t program, String128 name)
 {
-    if (list != kProgramList || program < 0 || program >= bridge_->programCount() || !name) return kInvalidArgument;
-    copyText(name, bridge_->programName(program).c_str(), 128);
+    if (list != kProgramList || program < 0 || program >= plugin_.bridge_->programCount() || !name) return kInvalidArgument;
+    copyText(name, plugin_.bridge_->programName(program).c_str(), 128);
     return kResultOk;
 }
 

@@ -1,6 +1,9 @@
 // Parfelle as a VST3 plug-in: one object that is the component, its audio
 // processor and its edit controller (a single-component effect), on the
 // format bridge. The host's calls become the bridge's and nothing more.
+// The controller is a part of the object with interfaces of its own, so that
+// its state (none: it shares the component's storage) stays apart from the
+// component's, which has the same signature.
 //
 // Threads, as the interface names them: the host's main thread for the
 // component's set-up, state, buses and activation and for every controller
@@ -20,8 +23,6 @@ class Vst3View;
 
 class Vst3Plugin final : public IComponent,
                          public IAudioProcessor,
-                         public IEditController,
-                         public IUnitInfo,
                          public IProcessContextRequirements,
                          private bridge::EditListener
 {
@@ -50,8 +51,7 @@ public:
     tresult VST3_API getRoutingInfo(RoutingInfo& input, RoutingInfo& output) override;
     tresult VST3_API activateBus(int32_t type, int32_t direction, int32_t index, TBool state) override;
     tresult VST3_API setActive(TBool state) override;
-    // The component's and the controller's alike (the two have one
-    // signature): the plug-in's own state. A host that keeps both keeps it twice.
+    // The plug-in's own state.
     tresult VST3_API setState(IBStream* state) override;
     tresult VST3_API getState(IBStream* state) override;
 
@@ -75,34 +75,52 @@ public:
         return IProcessContextRequirements::kNeedTempo | IProcessContextRequirements::kNeedTransportState;
     }
 
-    // IEditController. The controller shares the component's storage, so it
-    // follows the component's state already: setComponentState only checks
-    // what it is given.
-    tresult VST3_API setComponentState(IBStream* state) override;
-    int32_t VST3_API getParameterCount() override;
-    tresult VST3_API getParameterInfo(int32_t index, ParameterInfo& info) override;
-    tresult VST3_API getParamStringByValue(ParamID id, ParamValue normalised, String128 text) override;
-    tresult VST3_API getParamValueByString(ParamID id, char16* text, ParamValue& normalised) override;
-    ParamValue VST3_API normalizedParamToPlain(ParamID id, ParamValue normalised) override;
-    ParamValue VST3_API plainParamToNormalized(ParamID id, ParamValue plain) override;
-    ParamValue VST3_API getParamNormalized(ParamID id) override;
-    tresult VST3_API setParamNormalized(ParamID id, ParamValue normalised) override;
-    tresult VST3_API setComponentHandler(IComponentHandler* handler) override;
-    IPlugView* VST3_API createView(FIDString name) override;
+    // The edit controller, with the program list. It shares the component's
+    // storage, so it follows the component's state already: setComponentState
+    // only checks what it is given, and its own state is empty.
+    class Controller final : public IEditController, public IUnitInfo
+    {
+    public:
+        explicit Controller(Vst3Plugin& plugin) : plugin_(plugin) {}
 
-    // IUnitInfo: one unit holding the eight programs.
-    int32_t VST3_API getUnitCount() override { return 1; }
-    tresult VST3_API getUnitInfo(int32_t index, UnitInfo& info) override;
-    int32_t VST3_API getProgramListCount() override { return 1; }
-    tresult VST3_API getProgramListInfo(int32_t index, ProgramListInfo& info) override;
-    tresult VST3_API getProgramName(ProgramListID list, int32_t program, String128 name) override;
-    tresult VST3_API getProgramInfo(ProgramListID, int32_t, const char*, String128) override { return kResultFalse; }
-    tresult VST3_API hasProgramPitchNames(ProgramListID, int32_t) override { return kResultFalse; }
-    tresult VST3_API getProgramPitchName(ProgramListID, int32_t, int16_t, String128) override { return kResultFalse; }
-    UnitID VST3_API getSelectedUnit() override { return kRootUnitId; }
-    tresult VST3_API selectUnit(UnitID unit) override { return unit == kRootUnitId ? kResultOk : kResultFalse; }
-    tresult VST3_API getUnitByBus(int32_t, int32_t, int32_t, int32_t, UnitID&) override { return kResultFalse; }
-    tresult VST3_API setUnitProgramData(int32_t, int32_t, IBStream*) override { return kResultFalse; }
+        tresult VST3_API queryInterface(const TUID iid, void** object) override { return plugin_.queryInterface(iid, object); }
+        uint32_t VST3_API addRef() override { return plugin_.addRef(); }
+        uint32_t VST3_API release() override { return plugin_.release(); }
+        // The component's initialize and terminate stand for both.
+        tresult VST3_API initialize(FUnknown*) override { return kResultOk; }
+        tresult VST3_API terminate() override { return kResultOk; }
+
+        tresult VST3_API setComponentState(IBStream* state) override;
+        tresult VST3_API setState(IBStream*) override { return kResultOk; }
+        tresult VST3_API getState(IBStream*) override { return kResultOk; }
+        int32_t VST3_API getParameterCount() override;
+        tresult VST3_API getParameterInfo(int32_t index, ParameterInfo& info) override;
+        tresult VST3_API getParamStringByValue(ParamID id, ParamValue normalised, String128 text) override;
+        tresult VST3_API getParamValueByString(ParamID id, char16* text, ParamValue& normalised) override;
+        ParamValue VST3_API normalizedParamToPlain(ParamID id, ParamValue normalised) override;
+        ParamValue VST3_API plainParamToNormalized(ParamID id, ParamValue plain) override;
+        ParamValue VST3_API getParamNormalized(ParamID id) override;
+        tresult VST3_API setParamNormalized(ParamID id, ParamValue normalised) override;
+        tresult VST3_API setComponentHandler(IComponentHandler* handler) override;
+        IPlugView* VST3_API createView(FIDString name) override;
+
+        // IUnitInfo: one unit holding the eight programs.
+        int32_t VST3_API getUnitCount() override { return 1; }
+        tresult VST3_API getUnitInfo(int32_t index, UnitInfo& info) override;
+        int32_t VST3_API getProgramListCount() override { return 1; }
+        tresult VST3_API getProgramListInfo(int32_t index, ProgramListInfo& info) override;
+        tresult VST3_API getProgramName(ProgramListID list, int32_t program, String128 name) override;
+        tresult VST3_API getProgramInfo(ProgramListID, int32_t, const char*, String128) override { return kResultFalse; }
+        tresult VST3_API hasProgramPitchNames(ProgramListID, int32_t) override { return kResultFalse; }
+        tresult VST3_API getProgramPitchName(ProgramListID, int32_t, int16_t, String128) override { return kResultFalse; }
+        UnitID VST3_API getSelectedUnit() override { return kRootUnitId; }
+        tresult VST3_API selectUnit(UnitID unit) override { return unit == kRootUnitId ? kResultOk : kResultFalse; }
+        tresult VST3_API getUnitByBus(int32_t, int32_t, int32_t, int32_t, UnitID&) override { return kResultFalse; }
+        tresult VST3_API setUnitProgramData(int32_t, int32_t, IBStream*) override { return kResultFalse; }
+
+    private:
+        Vst3Plugin& plugin_;
+    };
 
     bridge::Instance& effect() { return *bridge_; }
     // The view tells when it opens and goes, so that terminate can close it.
@@ -124,6 +142,7 @@ private:
     int programOf(ParamValue normalised) const;
 
     std::atomic<uint32_t> references_{1};
+    Controller controller_{*this};
     std::unique_ptr<bridge::Instance> bridge_;
     IComponentHandler* handler_ = nullptr;
     FUnknown* hostContext_ = nullptr;
