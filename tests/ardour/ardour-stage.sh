@@ -9,7 +9,10 @@
 #   3. a "Dry Level" ramp written as automation reaches the plug-in and shows
 #      in the exported output;
 #   4. the LV2 plug-in (when its bundle is given) renders in Ardour what
-#      parfelle-host renders through the VST plug-in, tempo sync included.
+#      parfelle-host renders through the VST plug-in, tempo sync included;
+#   5. the VST3 plug-in (when its bundle is given) does the same;
+#   6. a VST3 session with every parameter changed and two programs renamed
+#      gives all of them back when it is opened again (and saved again).
 # Ardour's state stays in the scratch folder. Ardour 7.3's Lua tool is
 # sometimes killed by a signal of its own making (heap corruption inside
 # Ardour, seen without any plug-in too): such a run is retried at most twice.
@@ -18,7 +21,7 @@
 # only the one format used here), so the tool runs as its wrapper starts it
 # but with a data folder whose export formats are that one.
 #
-# Usage: ardour-stage.sh PLUGIN.so PARFELLE-HOST PYTHON SCRATCH-FOLDER [LV2-BUNDLE PARAMETER-HEADER]
+# Usage: ardour-stage.sh PLUGIN.so PARFELLE-HOST PYTHON SCRATCH-FOLDER [LV2-BUNDLE PARAMETER-HEADER [VST3-BUNDLE]]
 set -euo pipefail
 
 plugin=$1
@@ -27,6 +30,7 @@ python=$3
 scratch=$4
 lv2_bundle=${5:-}
 parameter_header=${6:-}
+vst3_bundle=${7:-}
 here=$(cd "$(dirname "$0")" && pwd)
 started=$SECONDS
 
@@ -48,6 +52,14 @@ export XDG_CONFIG_HOME=$scratch/config XDG_CACHE_HOME=$scratch/cache LXVST_PATH=
 if [ -n "$lv2_bundle" ]; then
     mkdir -p "$scratch/lv2-path"
     ln -s "$lv2_bundle" "$scratch/lv2-path/Parfelle.lv2"
+fi
+# The VST3 bundle likewise, to the VST3 runs only. Ardour's VST3 scanner
+# takes a cache written in the same second as the module for stale: the
+# copy is dated back.
+if [ -n "$vst3_bundle" ]; then
+    mkdir -p "$scratch/vst3-path"
+    cp -r "$vst3_bundle" "$scratch/vst3-path/Parfelle.vst3"
+    find "$scratch/vst3-path" -exec touch -d "1 minute ago" {} +
 fi
 mkdir -p "$scratch/data/export"
 for entry in /usr/share/ardour7/*; do
@@ -183,6 +195,51 @@ if [ -n "$lv2_bundle" ]; then
         echo "PASS: Ardour's render through the LV2 plug-in equals parfelle-host's through the VST plug-in"
     else
         echo "FAIL: Ardour's LV2 render differs from parfelle-host's"
+        failures=$((failures + 1))
+    fi
+fi
+
+# 5. and 6. The VST3 plug-in: its values are in units as for LV2.
+if [ -n "$vst3_bundle" ]; then
+    checks=$((checks + 2))
+    VST3_PATH=$scratch/vst3-path /usr/lib/ardour7/ardour-vst3-scanner -f -v "$scratch/vst3-path/Parfelle.vst3" \
+        > "$scratch/vst3-scan.log" 2>&1 || { cat "$scratch/vst3-scan.log"; echo "FAIL: Ardour's VST3 scanner refused the bundle"; exit 1; }
+    vst3_params="1=50 2=0.5 3=0.75 5=1 6=5 7=3 9=775 10=0.505 11=1 12=2.75 13=0.5 14=3 17=1 18=8 19=1 20=1"
+    ardour_run "$scratch/vst3-build.log" PARFELLE_STEP=build PARFELLE_SESSION="$scratch/vst3" \
+        PARFELLE_PARAMS="$vst3_params" PARFELLE_VST3=1 VST3_PATH="$scratch/vst3-path"
+    mkdir -p "$scratch/vst3-out"
+    ardour_run "$scratch/vst3-export.log" PARFELLE_STEP=export PARFELLE_SESSION="$scratch/vst3" \
+        PARFELLE_OUT="$scratch/vst3-out" PARFELLE_SECONDS=3 VST3_PATH="$scratch/vst3-path"
+    mapfile -t settings < <(awk '/^param / { printf "#%d=%s\n", $2, $3 }' "$scratch/vst3-export.log" |
+        xargs "$python" "$here/../lv2/lv2_check.py" normalised "$parameter_header")
+    "$host" render "$scratch/signal.wav" "$scratch/vst3-host-render.wav" --tempo 120 --tail 0 "${settings[@]}" \
+        > "$scratch/vst3-host-render.log" 2>&1 ||
+        { cat "$scratch/vst3-host-render.log"; echo "FAIL: parfelle-host render"; exit 1; }
+    if "$python" "$here/stage_audio.py" match "$scratch/vst3-host-render.wav" "$scratch/vst3-out/export.wav"; then
+        echo "PASS: Ardour's render through the VST3 plug-in equals parfelle-host's through the VST plug-in"
+    else
+        echo "FAIL: Ardour's VST3 render differs from parfelle-host's"
+        failures=$((failures + 1))
+    fi
+
+    # Every parameter changed (in units; the one-shots act and are saved at 0);
+    # VST3 has no call to rename a program, so the saved session's state gets
+    # two names as a preset or an older session would bring them.
+    units="0=7.5 1=50 2=0.25 3=0.75 4=1 5=1 6=7 7=4 8=1 9=775 10=0.505 11=2 12=2.75 13=0.25 14=3 15=-1.5 16=1 17=1 18=10 19=1 20=1"
+    expected="0=7.5 1=50 2=0.25 3=0.75 4=0 5=1 6=7 7=4 8=1 9=775 10=0.505 11=2 12=2.75 13=0.25 14=3 15=-1.5 16=0 17=1 18=10 19=1 20=1"
+    ardour_run "$scratch/vst3-session-build.log" PARFELLE_STEP=build PARFELLE_SESSION="$scratch/vst3-session" \
+        PARFELLE_PARAMS="$units" PARFELLE_VST3=1 VST3_PATH="$scratch/vst3-path"
+    "$python" "$here/stage_state.py" rename "$scratch/vst3-session/stage.ardour" "0=Renamed In The Stage" "5=Fifth" ||
+        { echo "FAIL: no Parfelle state in the saved session"; exit 1; }
+    mkdir -p "$scratch/vst3-session-out"
+    ardour_run "$scratch/vst3-session-export.log" PARFELLE_STEP=export PARFELLE_SESSION="$scratch/vst3-session" \
+        PARFELLE_OUT="$scratch/vst3-session-out" PARFELLE_SECONDS=0.1 PARFELLE_RESAVE=1 VST3_PATH="$scratch/vst3-path"
+    reported=$(awk '/^param / { printf "%s%d=%s", sep, $2, $3; sep = " " }' "$scratch/vst3-session-export.log")
+    if "$python" "$here/stage_state.py" check "$scratch/vst3-session/reopened.ardour" "$expected" "$reported" \
+            "0=Renamed In The Stage" "5=Fifth"; then
+        echo "PASS: the VST3 session came back with every parameter and the renamed programs"
+    else
+        echo "FAIL: the reopened VST3 session lost parameters or program names"
         failures=$((failures + 1))
     fi
 fi

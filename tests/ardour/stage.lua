@@ -1,12 +1,14 @@
 -- One step of the Ardour stage, chosen by PARFELLE_STEP:
 --   build:  a new session with a stereo bus holding the test signal and
---           Parfelle (the LV2 plug-in of URI PARFELLE_LV2 when set, else the
---           VST plug-in), the parameters of PARFELLE_PARAMS ("index=value ...",
---           normalised for VST, in units for LV2), a "Dry Level" ramp when
+--           Parfelle (the LV2 plug-in of URI PARFELLE_LV2 when set, the VST3
+--           plug-in when PARFELLE_VST3 is set, else the VST plug-in), the
+--           parameters of PARFELLE_PARAMS ("index=value ...", normalised for
+--           VST, in units for LV2 and VST3), a "Dry Level" ramp when
 --           PARFELLE_RAMP is "from to seconds"; saved and closed.
 --   export: the session loaded again; every parameter printed ("param INDEX
 --           VALUE"); the master bus from 0 to PARFELLE_SECONDS exported as
---           32-bit float WAV to PARFELLE_OUT.
+--           32-bit float WAV to PARFELLE_OUT; saved again under the name
+--           "reopened" when PARFELLE_RESAVE is set.
 local function say (...)
 	local t = {}
 	for i = 1, select ("#", ...) do t[#t + 1] = tostring (select (i, ...)) end
@@ -34,6 +36,8 @@ if step == "build" then
 	local fx
 	if os.getenv ("PARFELLE_LV2") then
 		fx = ARDOUR.LuaAPI.new_plugin (Session, os.getenv ("PARFELLE_LV2"), ARDOUR.PluginType.LV2, "")
+	elseif os.getenv ("PARFELLE_VST3") then
+		fx = ARDOUR.LuaAPI.new_plugin (Session, "Parfelle", ARDOUR.PluginType.VST3, "")
 	else
 		fx = ARDOUR.LuaAPI.new_plugin (Session, "Parfelle", ARDOUR.PluginType.LXVST, "")
 	end
@@ -43,7 +47,7 @@ if step == "build" then
 	bus:add_processor_by_index (fx, 1, nil, true)
 	-- The bus straight to the master: no panning.
 	bus:panner_shell ():set_bypassed (true)
-	for index, value in string.gmatch (os.getenv ("PARFELLE_PARAMS") or "", "(%d+)=([%d.]+)") do
+	for index, value in string.gmatch (os.getenv ("PARFELLE_PARAMS") or "", "(%d+)=(-?[%d.]+)") do
 		if not ARDOUR.LuaAPI.set_processor_param (fx, tonumber (index), tonumber (value)) then
 			fail ("parameter " .. index .. " refused")
 		end
@@ -89,6 +93,10 @@ elseif step == "export" then
 	if not export:set_preset ("0d5a1b2c-7e3f-4a9b-8c6d-5e4f3a2b1c0d") then fail ("no export preset") end
 	if not export:run_export () then fail ("export failed") end
 	say ("exported")
+	if os.getenv ("PARFELLE_RESAVE") then
+		Session:save_state ("reopened", false, false, false, false, false)
+		say ("saved again")
+	end
 	export = nil bus = nil fx = nil p = nil
 	collectgarbage ()
 	close_session ()
