@@ -182,14 +182,17 @@ public:
         queue.count = 0;
         return &queue;
     }
-    // The host's own change: one point at the block's start.
+    // The host's own change, at the block's start after those before it
+    // (the last point of a full queue taking each further one).
     void set(ParamID id, ParamValue value)
     {
         int32_t index = 0;
-        if (ValueQueue* queue = static_cast<ValueQueue*>(addParameterData(id, index))) {
-            queue->count = 0;
+        ValueQueue* queue = static_cast<ValueQueue*>(addParameterData(id, index));
+        if (!queue) return;
+        if (queue->count == ValueQueue::kMostPoints)
+            queue->points[ValueQueue::kMostPoints - 1] = {0, value};
+        else
             queue->addPoint(0, value, index);
-        }
     }
     void clear() { count = 0; }
 };

@@ -75,6 +75,9 @@ public:
     {
         deliverTo([&window] { return window.get(); }, done);
     }
+    // For an editor reached only through a plug-in interface: the host's idle
+    // (or run loop) takes the input, as the editor's window is out of reach.
+    void deliverThroughHost(const std::function<void()>& idle, const std::function<bool()>& done);
     // Performs the script only, leaving the editor to take what the system
     // made of it in its idle calls (Windows: the host's message loop runs,
     // as the editor's drag loop needs).
@@ -98,6 +101,10 @@ public:
     struct Impl;
 
 private:
+    // Performs the script for the editor's window (what each system needs of
+    // it: its handle, or the call that takes its input), then waits for done.
+    void play(void* editor, const std::function<void()>& pump, const std::function<bool()>& editorOpen,
+              const std::function<bool()>& done);
     struct Step
     {
         enum Kind { Move, Press, Release, KeyDown, KeyUp, DestroyParent, Call } kind;

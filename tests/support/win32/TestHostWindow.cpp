@@ -123,12 +123,26 @@ void HostWindow::destroy()
     impl_->parent = nullptr;
 }
 
-void HostWindow::deliverTo(const std::function<HD::UIWindow*()>& current, const std::function<bool()>& done)
+void HostWindow::deliverTo(const std::function<HD::UIWindow*()>& current, const std::function<bool()>&)
+{
+    HD::UIWindow* window = current();
+    play(window && window->childWindow() ? window->childWindow()->handle() : nullptr, nullptr, nullptr, nullptr);
+}
+
+// The editor's window is the host window's child.
+void HostWindow::deliverThroughHost(const std::function<void()>& idle, const std::function<bool()>&)
+{
+    play(GetWindow(impl_->parent, GW_CHILD), idle, nullptr, nullptr);
+}
+
+// Windows: the system posts to the editor's window, which the host's message
+// loop (and the editor's drag loop within it) delivers; done needs no wait.
+void HostWindow::play(void* editorWindow, const std::function<void()>& idle, const std::function<bool()>&,
+                      const std::function<bool()>&)
 {
     // The system delivers to the window procedure itself.
-    HD::UIWindow* window = current();
     HWND parent = impl_->parent;
-    HWND child = window && window->childWindow() ? static_cast<HWND>(window->childWindow()->handle()) : nullptr;
+    HWND child = static_cast<HWND>(editorWindow);
     bool held = false;  // a button is down: the pointer belongs to the drag loop, on the host's window
     RECT editor{};
     if (child) GetClientRect(child, &editor);
@@ -174,7 +188,7 @@ void HostWindow::deliverTo(const std::function<HD::UIWindow*()>& current, const 
     // A press runs the drag loop inside the host's message loop, which
     // takes the queued pointer messages as they come.
     pumpMessages();
-    (void)done;
+    if (idle) idle();
 }
 
 void HostWindow::perform(HD::UIWindow* window) { deliver(window); }

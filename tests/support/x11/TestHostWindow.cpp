@@ -104,9 +104,21 @@ void HostWindow::destroy()
 
 void HostWindow::deliverTo(const std::function<HD::UIWindow*()>& current, const std::function<bool()>& done)
 {
-    auto pump = [&] {
+    const auto pump = [&] {
         if (HD::UIWindow* window = current()) window->processEvents();
     };
+    play(nullptr, pump, [&] { return current() != nullptr; }, done);
+}
+
+void HostWindow::deliverThroughHost(const std::function<void()>& idle, const std::function<bool()>& done)
+{
+    play(nullptr, idle, [] { return true; }, done);
+}
+
+// X: the editor's window takes its input from its own connection, in the pump.
+void HostWindow::play(void*, const std::function<void()>& pump, const std::function<bool()>& editorOpen,
+                      const std::function<bool()>& done)
+{
     Display* d = impl_->display;
     if (!impl_->xtest) {
         ADD_FAILURE() << "the X server takes no fake input (XTest)";
@@ -147,7 +159,7 @@ void HostWindow::deliverTo(const std::function<HD::UIWindow*()>& current, const 
         XSync(d, False);
     }
     script_.clear();
-    if (!current()) return;
+    if (!editorOpen()) return;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (done && !done() && std::chrono::steady_clock::now() < deadline) {
         pump();
