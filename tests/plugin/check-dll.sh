@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# A Windows build of the plug-in exports both entry points by their plain
-# names, imports only DLLs that every Windows has, and needs no runtime DLL
-# copied beside it.
-#   check-dll.sh OBJDUMP DLL
+# A Windows build of a plug-in module exports its entry points by their plain
+# names (no @0 on 32-bit), imports only DLLs that every Windows has, and
+# needs no runtime DLL copied beside it.
+#   check-dll.sh OBJDUMP DLL EXPORT...
 set -euo pipefail
 objdump=$1
 dll=$2
+shift 2
 table=$("$objdump" -p "$dll")
 
 exports=$(awk '/\[Ordinal\/Name Pointer\] Table/{on=1; next} on && NF==0{on=0} on' <<<"$table")
-for name in VSTPluginMain main; do
+for name in "$@"; do
     grep -qE "\] ${name}\$" <<<"$exports" || { echo "export '$name' missing from $dll"; echo "$exports"; exit 1; }
 done
 
@@ -26,4 +27,4 @@ beside=$(find "$(dirname "$dll")" -maxdepth 1 \( -iname 'lib*.dll' -o -iname 'zl
 if [ -n "$beside" ]; then
     echo "runtime DLLs beside $dll, which a user would have to copy too:"; echo "$beside"; exit 1
 fi
-echo "exports: VSTPluginMain main; imports: $(tr '\n' ' ' <<<"$imports")"
+echo "exports: $*; imports: $(tr '\n' ' ' <<<"$imports")"
