@@ -216,7 +216,7 @@ private:
 };
 
 AboutPanel::AboutPanel(HD::UIWindow* window)
-    : HD::Effect(window), openWebPage(platform::openWebPage), element_(new Shield(window, this))
+    : HD::RenderLayer(window), openWebPage(platform::openWebPage), element_(new Shield(window, this))
 {
     if (window->root) HD::addChild(window->root, element_);
 }
@@ -326,15 +326,15 @@ AboutPanel* attachAboutPanel(HD::UIWindow* window)
 {
     if (!window) return nullptr;
     auto* panel = new AboutPanel(window);
-    window->effects.push_back(panel);
+    window->layers.push_back(panel);
     return panel;
 }
 
 AboutPanel* aboutPanelOf(const HD::UIWindow* window)
 {
     if (!window) return nullptr;
-    for (HD::Effect* effect : window->effects)
-        if (auto* panel = dynamic_cast<AboutPanel*>(effect)) return panel;
+    for (HD::RenderLayer* layer : window->layers)
+        if (auto* panel = dynamic_cast<AboutPanel*>(layer)) return panel;
     return nullptr;
 }
 

@@ -12,7 +12,7 @@
 #include <atomic>
 
 #include "gui/BoundingBox.h"
-#include "gui/Effect.h"
+#include "gui/RenderLayer.h"
 
 namespace HD {
 class UIWindow;
@@ -21,7 +21,7 @@ class UIElement;
 
 namespace about {
 
-class AboutPanel final : public HD::Effect
+class AboutPanel final : public HD::RenderLayer
 {
 public:
     // Also makes the element that takes the pointer while the panel is open,
@@ -60,7 +60,7 @@ private:
     std::atomic<int> pressed_{-1};  // the control under a press in progress
 };
 
-// Makes the panel and appends it to the window's effects, so it is drawn
+// Makes the panel and appends it to the window's layers, so it is drawn
 // after everything else of the overlay; before the render thread starts.
 AboutPanel* attachAboutPanel(HD::UIWindow* window);
 // The window's panel, or null when none was attached.

@@ -4,12 +4,12 @@
 
 #include "editor/AboutDialog.h"
 #include "editor/AboutPanel.h"
-#include "editor/DivuRevu.h"
-#include "editor/Kitt.h"
+#include "editor/RotaryKnob.h"
+#include "editor/SweepScanner.h"
 #include "editor/PhaseDisc.h"
 #include "editor/RenderTask.h"
 #include "editor/WaveformDisplay.h"
-#include "editor/ZedaViruZovozeze.h"
+#include "editor/KnobRenderer.h"
 #include "effect/HaldParfelle.h"
 #include "framework/CFString.h"
 #include "framework/Preferences.h"
@@ -170,8 +170,8 @@ int HaldParfelleView::buildPanel(float x, float y)
     UIWindow* window = new UIWindow(this, rect, new UIFont(14.0f), new UIFont(11.0f));
     window->descriptionTable.store(kDescriptions);
 
-    auto* renderer = new ZedaViruZovozeze(window);
-    window->effects.push_back(renderer);
+    auto* renderer = new KnobRenderer(window);
+    window->layers.push_back(renderer);
     // Drawn over the knobs, and the root's first child so that it takes the
     // pointer while it is open.
     about::attachAboutPanel(window);
@@ -183,7 +183,7 @@ int HaldParfelleView::buildPanel(float x, float y)
     };
     // Each knob is captioned from the parameter table.
     auto knob = [&](Group* parent, int index, float at) {
-        addChild(parent, new DivuRevu(index, window, renderer, kParfelleKnobCaptions[index], at));
+        addChild(parent, new RotaryKnob(index, window, renderer, kParfelleKnobCaptions[index], at));
     };
 
     NamedGroup* delay = group("Delay");
@@ -207,7 +207,7 @@ int HaldParfelleView::buildPanel(float x, float y)
         NamedGroup* g = group(title);
         for (int i = 0; i < 4; ++i) knob(g, hostTempo + i, 44.0f * static_cast<float>(i));
         addChild(g, new PhaseDisc(window, phase));
-        addChild(g, new DoduVoriro(window, "Zero", zero, this, 220, 0, 50, UIWindow::descriptionHover(kZeroDescription)));
+        addChild(g, new FlatButton(window, "Zero", zero, this, 220, 0, 50, UIWindow::descriptionHover(kZeroDescription)));
         return g;
     };
     NamedGroup* sync = syncGroup("Sync", kHostTempo, &window->displayState.delayPhase, zeroDelay);
@@ -232,12 +232,12 @@ int HaldParfelleView::buildPanel(float x, float y)
     const float Y2 = Y1 + heightOf(lfo) + kGroupGap;
 
     addChild(window->root,
-             new DoduVoriro(window, "Prefs", openPreferences, this, 20, Y1, 80, UIWindow::descriptionHover(kPrefsDescription)));
+             new FlatButton(window, "Prefs", openPreferences, this, 20, Y1, 80, UIWindow::descriptionHover(kPrefsDescription)));
 
     NamedGroup* product = group("Parfelle", false);
     auto* waveform = new WaveformDisplay(window, Y2, &window->displayState);
     addChild(product, waveform);
-    addChild(product, new Kitt(window, Y2, &window->displayState));
+    addChild(product, new SweepScanner(window, Y2, &window->displayState));
     addChild(window->root, product);
     waveformDisplay_ = waveform;
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "framework/HaldAuBase.h"
-#include "gui/Effect.h"
+#include "gui/RenderLayer.h"
 #include "gui/GL.h"
 #include "gui/Group.h"
 #include "gui/UIElement.h"
@@ -216,7 +216,7 @@ void initGraphics(RenderTask& task)
         if (window.font) window.font->preloadGlyphs();
         for (UIElement* element : window.elements) element->prepareGraphics();
         for (UIElement* element : window.elements) element->afterPrepareGraphics();
-        for (Effect* effect : window.effects) effect->createResources();
+        for (RenderLayer* layer : window.layers) layer->createResources();
         task.resourcesCreated = true;
     }
     clearGLErrors();
@@ -316,7 +316,7 @@ void drawOverlay(UIWindow& window)
 
     if (window.root) window.root->draw();
     glDepthMask(GL_FALSE);
-    for (Effect* effect : window.effects) effect->draw();
+    for (RenderLayer* layer : window.layers) layer->draw();
 
     UIFont* font = window.font;
     if (!font) return;
@@ -415,7 +415,7 @@ bool renderFrame(RenderTask& task)
     glLoadIdentity();
     glTranslatef(-window.cameraX, -window.cameraY, -window.cameraDistance);
     setupSceneLighting();
-    for (Effect* effect : window.effects) effect->drawScene();
+    for (RenderLayer* layer : window.layers) layer->drawScene();
 
     glDepthRange(0.0, 0.1);
     glDisable(GL_DEPTH_TEST);
@@ -446,7 +446,7 @@ void releaseGraphics(RenderTask& task)
     if (task.context && task.context->makeCurrent()) {
         for (UITexture* texture : window.textures) releaseTexture(*texture);
         if (task.resourcesCreated)
-            for (Effect* effect : window.effects) effect->releaseResources();
+            for (RenderLayer* layer : window.layers) layer->releaseResources();
         if (task.backgroundTexture) glDeleteTextures(1, &task.backgroundTexture);
         // A later render thread has a new context: the glyphs must be made again.
         if (window.font) window.font->releaseGlyphs();
@@ -473,7 +473,7 @@ void renderLoop(platform::RenderThread& thread, void* argument)
             task.captureArmed = task.captureWanted;
         }
         if (HaldAuBase* effect = window.audioEffect()) effect->getDisplayState(&window.displayState);
-        for (Effect* effect : window.effects) effect->update();
+        for (RenderLayer* layer : window.layers) layer->update();
         if (drawing) {
             const double cpuBefore = platform::threadCpuSeconds();
             if (renderFrame(task)) {

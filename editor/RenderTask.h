@@ -15,7 +15,7 @@ namespace HD {
 
 class UIWindow;
 
-// Starts the window's render thread, once its elements, effects, textures
+// Starts the window's render thread, once its elements, layers, textures
 // and fonts are complete. A second call while it runs prints "double call
 // to CreateRenderTask()" and changes nothing.
 void CreateRenderTask(UIWindow* window);

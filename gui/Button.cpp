@@ -63,15 +63,15 @@ void Button::mouseLeave()
     window()->hoverIndex.compare_exchange_strong(mine, -1, std::memory_order_relaxed);
 }
 
-float DoduVoriro::labelColour[4] = {0.8f, 0.8f, 0.8f, 1.0f};
+float FlatButton::labelColour[4] = {0.8f, 0.8f, 0.8f, 1.0f};
 
-DoduVoriro::DoduVoriro(UIWindow* window, const char* label, Action action, void* context, float x, float y,
+FlatButton::FlatButton(UIWindow* window, const char* label, Action action, void* context, float x, float y,
                        float width, int id)
     : Button(window, label, action, context, x, y, width, id)
 {
 }
 
-void DoduVoriro::draw()
+void FlatButton::draw()
 {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -86,19 +86,19 @@ void DoduVoriro::draw()
     glDisable(GL_BLEND);
 }
 
-void DoduVoriro::mouseEnter()
+void FlatButton::mouseEnter()
 {
     setTarget(targetColour, kHoverColour);
     Button::mouseEnter();
 }
 
-void DoduVoriro::mouseLeave()
+void FlatButton::mouseLeave()
 {
     setTarget(targetColour, kRestingColour);
     Button::mouseLeave();
 }
 
-void DoduVoriro::prepareGraphics()
+void FlatButton::prepareGraphics()
 {
     UIFont* font = window()->font;
     if (!font || !window()->text) return;

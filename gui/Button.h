@@ -36,10 +36,10 @@ private:
 };
 
 // The panel's flat button: a filled quad whose colour fades on hover.
-class DoduVoriro : public Button
+class FlatButton : public Button
 {
 public:
-    DoduVoriro(UIWindow* window, const char* label, Action action, void* context, float x, float y, float width,
+    FlatButton(UIWindow* window, const char* label, Action action, void* context, float x, float y, float width,
                int id);
 
     void draw() override;

@@ -13,7 +13,7 @@ constexpr int kFloatsPerVertex = 5;  // s, t, x, y, z: GL_T2F_V3F
 constexpr int kVerticesPerGlyph = 4;
 }  // namespace
 
-StaticText::StaticText(UIWindow* window) : Effect(window) {}
+StaticText::StaticText(UIWindow* window) : RenderLayer(window) {}
 
 StaticText::~StaticText() = default;
 

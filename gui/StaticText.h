@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "gui/Effect.h"
+#include "gui/RenderLayer.h"
 
 namespace HD {
 
-class StaticText : public Effect
+class StaticText : public RenderLayer
 {
 public:
     explicit StaticText(UIWindow* window);

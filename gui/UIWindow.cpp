@@ -5,7 +5,7 @@
 
 #include "framework/HaldAuBase.h"
 #include "gui/Control.h"
-#include "gui/Effect.h"
+#include "gui/RenderLayer.h"
 #include "parfelle/Version.h"
 #include "gui/Group.h"
 #include "gui/StaticText.h"
@@ -91,7 +91,7 @@ UIWindow::UIWindow(WindowOwner* owner, const WindowRect& rectangle, UIFont* font
 
     root = new Group(this);
     text = new StaticText(this);
-    effects.push_back(text);
+    layers.push_back(text);
     if (this->font)
         text->addText(versionCaption(), 60.0f, 290.0f - this->font->descender(), kCaptionColour);
 }
@@ -111,8 +111,8 @@ UIWindow::~UIWindow()
     elements.clear();
     for (UITexture* texture : textures) delete texture;
     textures.clear();
-    for (Effect* effect : effects) delete effect;
-    effects.clear();
+    for (RenderLayer* layer : layers) delete layer;
+    layers.clear();
     delete font;
     delete smallFont;
 }

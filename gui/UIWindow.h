@@ -29,7 +29,7 @@ namespace HD {
 
 class UIElement;
 class Group;
-class Effect;
+class RenderLayer;
 class StaticText;
 class UIFont;
 class UITexture;
@@ -91,7 +91,7 @@ public:
     // Owned lists, in creation order.
     std::vector<UIElement*> elements;
     std::vector<UITexture*> textures;
-    std::vector<Effect*> effects;
+    std::vector<RenderLayer*> layers;
 
     Group* root = nullptr;
     StaticText* text = nullptr;

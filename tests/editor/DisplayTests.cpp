@@ -5,12 +5,12 @@
 #include <cmath>
 
 #include "EditorFixture.h"
-#include "editor/Kitt.h"
+#include "editor/SweepScanner.h"
 #include "editor/PhaseDisc.h"
 #include "editor/WaveformDisplay.h"
 #include "gui/UITexture.h"
 
-using HD::Kitt;
+using HD::SweepScanner;
 using HD::PhaseDisc;
 
 namespace {
@@ -26,7 +26,7 @@ TEST(Displays, BoxesTheScannersTextureAndNoPointerInput)
     HD::UIWindow* window = fixture.window.get();
     const size_t textures = window->textures.size();
     auto* waveform = new HD::WaveformDisplay(window, 160.0f, &window->displayState);
-    auto* kitt = new Kitt(window, 160.0f, &window->displayState);
+    auto* kitt = new SweepScanner(window, 160.0f, &window->displayState);
     auto* disc = new PhaseDisc(window, &window->displayState.delayPhase);
 
     EXPECT_TRUE(boxIs(waveform->box(), 20, 160, 750, 260));
@@ -49,32 +49,32 @@ TEST(Displays, BoxesTheScannersTextureAndNoPointerInput)
 TEST(Scanner, BlobsGrowTallerAndFainterWithAgeWhiteAtTheEndsRedInside)
 {
     const HD::BoundingBox box = HD::displayStripBox(160.0f);
-    const Kitt::Blob newest = Kitt::blobFor(box, 0, 0.5f, true);
+    const SweepScanner::Blob newest = SweepScanner::blobFor(box, 0, 0.5f, true);
     EXPECT_FLOAT_EQ(newest.centre, 385.0f);  // 20 + 0.5 x 730
     EXPECT_NEAR(newest.top, 230.0f, 1e-4f);  // 40 high around the middle, 210
     EXPECT_NEAR(newest.bottom, 190.0f, 1e-4f);
     EXPECT_FLOAT_EQ(newest.alpha, 0.5f);
-    const Kitt::Blob oldest = Kitt::blobFor(box, 19, 0.5f, true);  // t = 0.95
+    const SweepScanner::Blob oldest = SweepScanner::blobFor(box, 19, 0.5f, true);  // t = 0.95
     EXPECT_NEAR(oldest.top - oldest.bottom, 94.15f, 1e-3f);       // 100 x (0.4 + 0.6 x 0.9025)
     EXPECT_NEAR((oldest.top + oldest.bottom) / 2, 210.0f, 1e-4f);
     EXPECT_NEAR(oldest.alpha, 0.025f, 1e-6f);
 
     const float positions[] = {0.0f, 0.025f, 0.05f, 0.1f, 0.5f, 0.95f, 1.0f};
     const float greens[] = {1.0f, 0.8f, 0.6f, 0.2f, 0.2f, 0.6f, 1.0f};
-    for (int i = 0; i < 7; ++i) EXPECT_NEAR(Kitt::blobFor(box, 0, positions[i], false).green, greens[i], 1e-5f);
+    for (int i = 0; i < 7; ++i) EXPECT_NEAR(SweepScanner::blobFor(box, 0, positions[i], false).green, greens[i], 1e-5f);
 
     // The long wing trails the sweep.
     EXPECT_TRUE(newest.leftWing == 20.0f && newest.rightWing == 10.0f);
-    const Kitt::Blob backward = Kitt::blobFor(box, 0, 0.5f, false);
+    const SweepScanner::Blob backward = SweepScanner::blobFor(box, 0, 0.5f, false);
     EXPECT_TRUE(backward.leftWing == 10.0f && backward.rightWing == 20.0f);
 }
 
 TEST(Scanner, HistoryKeepsTheLastTwentyFramesNewestFirst)
 {
-    Kitt kitt(nullptr, 160.0f, nullptr);
-    for (int j = 0; j < Kitt::kHistory; ++j) EXPECT_FLOAT_EQ(kitt.position(j), 0.0f);  // fresh: all at the edge
+    SweepScanner kitt(nullptr, 160.0f, nullptr);
+    for (int j = 0; j < SweepScanner::kHistory; ++j) EXPECT_FLOAT_EQ(kitt.position(j), 0.0f);  // fresh: all at the edge
     for (int frame = 1; frame <= 25; ++frame) kitt.advance(0.01f * frame, frame % 2 == 0);
-    for (int j = 0; j < Kitt::kHistory; ++j) {
+    for (int j = 0; j < SweepScanner::kHistory; ++j) {
         EXPECT_FLOAT_EQ(kitt.position(j), 0.01f * (25 - j)) << j;
         EXPECT_EQ(kitt.forward(j), (25 - j) % 2 == 0) << j;
     }

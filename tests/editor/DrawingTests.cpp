@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "EditorFixture.h"
-#include "editor/DivuRevu.h"
-#include "editor/Kitt.h"
+#include "editor/RotaryKnob.h"
+#include "editor/SweepScanner.h"
 #include "editor/PhaseDisc.h"
 #include "editor/WaveformDisplay.h"
-#include "editor/ZedaViruZovozeze.h"
+#include "editor/KnobRenderer.h"
 #include "gui/GL.h"
 #include "gui/Group.h"
 #include "gui/UIFont.h"
@@ -26,8 +26,8 @@
 #include "support/System.h"
 #include "support/TestGLContext.h"
 
-using HD::DivuRevu;
-using HD::ZedaViruZovozeze;
+using HD::RotaryKnob;
+using HD::KnobRenderer;
 
 namespace {
 
@@ -110,7 +110,7 @@ TEST_F(DrawingTest, TheLightingProgramCompilesAndABrokenOneIsDropped)
     ASSERT_EQ(text.compare(0, 10, "!!ARBvp1.0"), 0) << "read " << text.size() << " bytes";
 
     testing::internal::CaptureStderr();
-    const unsigned program = ZedaViruZovozeze::compileVertexProgram(text.data(), text.size());
+    const unsigned program = KnobRenderer::compileVertexProgram(text.data(), text.size());
     const std::string complaints = testing::internal::GetCapturedStderr();
     EXPECT_NE(program, 0u);
     EXPECT_EQ(complaints, "");
@@ -119,7 +119,7 @@ TEST_F(DrawingTest, TheLightingProgramCompilesAndABrokenOneIsDropped)
 
     const std::string broken = "!!ARBvp1.0\nMOV result.position, vertex.nothing;\nEND\n";
     testing::internal::CaptureStderr();
-    EXPECT_EQ(ZedaViruZovozeze::compileVertexProgram(broken.data(), broken.size()), 0u);
+    EXPECT_EQ(KnobRenderer::compileVertexProgram(broken.data(), broken.size()), 0u);
     const std::string report = testing::internal::GetCapturedStderr();
     int position = -1;
     ASSERT_EQ(std::sscanf(report.c_str(), "error at position: %d\n", &position), 1) << report;
@@ -133,8 +133,8 @@ TEST_F(DrawingTest, TheLightingProgramCompilesAndABrokenOneIsDropped)
 TEST_F(DrawingTest, TheRendererTakesItsProgramFromTheLibrary)
 {
     ASSERT_TRUE(GLEW_ARB_vertex_program);
-    auto* renderer = new ZedaViruZovozeze(window.get());
-    window->effects.push_back(renderer);
+    auto* renderer = new KnobRenderer(window.get());
+    window->layers.push_back(renderer);
     const float colour[4] = {0.0f, 0.5f, 1.0f, 1.0f};
     renderer->setColour(renderer->addKnob(), colour);
     renderer->setPlacement(0, 60.5f, 60.5f, 15.0f);
@@ -142,7 +142,7 @@ TEST_F(DrawingTest, TheRendererTakesItsProgramFromTheLibrary)
 
     const unsigned char* bytes = nullptr;
     size_t size = 0;
-    if (platform::findResource(ZedaViruZovozeze::kProgramResourceType, ZedaViruZovozeze::kProgramResourceId, bytes,
+    if (platform::findResource(KnobRenderer::kProgramResourceType, KnobRenderer::kProgramResourceId, bytes,
                                size)) {
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), size), knobProgramText());
         EXPECT_NE(renderer->program(), 0u);
@@ -162,13 +162,13 @@ TEST_F(DrawingTest, TheRendererTakesItsProgramFromTheLibrary)
 // spike (radius 15) and outside the rest of the disc (radius 11.25).
 TEST_F(DrawingTest, ThePointerShowsTheValue)
 {
-    auto* renderer = new ZedaViruZovozeze(window.get());
-    window->effects.push_back(renderer);
+    auto* renderer = new KnobRenderer(window.get());
+    window->layers.push_back(renderer);
     auto* group = new HD::Group(window.get());
     HD::addChild(window->root, group);
     group->offset[0] = 100.0f;
     group->offset[1] = 100.0f;
-    auto* knob = new DivuRevu(kFeedback, window.get(), renderer, "Feedback", 0.0f);
+    auto* knob = new RotaryKnob(kFeedback, window.get(), renderer, "Feedback", 0.0f);
     HD::addChild(group, knob);
 
     effect().setValue(kFeedback, 50.0f);
@@ -222,13 +222,13 @@ TEST_F(DrawingTest, TheLabelIsCentredUnderTheKnobInItsGrey)
     HD::UIFont font(11.0f, support::hostPath("/usr/share/wine/fonts/tahoma.ttf").c_str());
     ASSERT_TRUE(font.loaded()) << "Wine's fonts (fonts-wine) are needed for this test";
     font.preloadGlyphs();
-    auto* renderer = new ZedaViruZovozeze(window.get());
-    window->effects.push_back(renderer);
+    auto* renderer = new KnobRenderer(window.get());
+    window->layers.push_back(renderer);
     auto* group = new HD::Group(window.get());
     HD::addChild(window->root, group);
     group->offset[0] = group->offset[1] = 100.0f;
-    auto* labelled = new DivuRevu(kFeedback, window.get(), renderer, "Feedback", 0.0f);
-    auto* bare = new DivuRevu(kDryLevel, window.get(), renderer, nullptr, 44.0f);
+    auto* labelled = new RotaryKnob(kFeedback, window.get(), renderer, "Feedback", 0.0f);
+    auto* bare = new RotaryKnob(kDryLevel, window.get(), renderer, nullptr, 44.0f);
     HD::addChild(group, labelled);
     HD::addChild(group, bare);
     labelled->drawBackground(&font);
@@ -263,8 +263,8 @@ TEST_F(DrawingTest, LightingBrightensTheKnobTowardsThePointLight)
 {
     ASSERT_TRUE(GLEW_ARB_vertex_program);
     const std::string text = knobProgramText();
-    auto* renderer = new ZedaViruZovozeze(window.get());
-    window->effects.push_back(renderer);
+    auto* renderer = new KnobRenderer(window.get());
+    window->layers.push_back(renderer);
     const int i = renderer->addKnob();
     const float colour[4] = {0.4f, 0.2f, 0.1f, 1.0f};
     renderer->setColour(i, colour);
@@ -369,7 +369,7 @@ TEST_F(DrawingTest, TheWaveformFillsTheBandBetweenTheEnvelopesOrDrawsALineWhenFl
 // Without its texture the scanner shows plain vertex colours, added up.
 TEST_F(DrawingTest, TheScannerBlobSitsAtTheSweepPositionAndItsTrailFollows)
 {
-    auto* kitt = new HD::Kitt(window.get(), 160.0f, &window->displayState);
+    auto* kitt = new HD::SweepScanner(window.get(), 160.0f, &window->displayState);
     ASSERT_EQ(kitt->texture()->textureName, 0u);
 
     // A fresh scanner: every blob white at the left edge.

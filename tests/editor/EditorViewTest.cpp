@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "PreferenceSandbox.h"
-#include "editor/DivuRevu.h"
+#include "editor/RotaryKnob.h"
 #include "editor/HaldParfelleView.h"
 #include "editor/WaveformDisplay.h"
 #include "effect/HaldParfelle.h"
@@ -110,21 +110,21 @@ TEST(EditorView, PanelLayoutFollowsTheRunningRule)
     for (size_t g = 0; g < parameters.size(); ++g) {
         const auto& children = static_cast<HD::Group*>(top[g])->children();
         for (size_t k = 0; k < parameters[g].size(); ++k) {
-            auto* knob = dynamic_cast<HD::DivuRevu*>(children[k]);
+            auto* knob = dynamic_cast<HD::RotaryKnob*>(children[k]);
             ASSERT_NE(knob, nullptr) << titles[g] << " child " << k;
             EXPECT_EQ(knob->descriptor().index, parameters[g][k]);
         }
     }
     // The two Zero buttons sit at the right of the sync groups.
     for (int g : {3, 4}) {
-        auto* zero = dynamic_cast<HD::DoduVoriro*>(static_cast<HD::Group*>(top[g])->children().back());
+        auto* zero = dynamic_cast<HD::FlatButton*>(static_cast<HD::Group*>(top[g])->children().back());
         ASSERT_NE(zero, nullptr);
         EXPECT_EQ(zero->label(), "Zero");
         EXPECT_EQ(zero->id(), -3);
     }
     // Every knob of the panel: 19 parameters.
     int knobs = 0;
-    for (HD::UIElement* element : window->elements) knobs += dynamic_cast<HD::DivuRevu*>(element) != nullptr;
+    for (HD::UIElement* element : window->elements) knobs += dynamic_cast<HD::RotaryKnob*>(element) != nullptr;
     EXPECT_EQ(knobs, 19);
 }
 
@@ -136,7 +136,7 @@ TEST(EditorView, ZeroButtonsSetTheirTriggersAndDescribeThemselves)
     // The LFO Sync group's Zero button: (469 + 10 + 220 .. 270) x (80 + 10 .. 30).
     const HD::Point point{479 + 245, 90 + 15};
     HD::UIElement* hit = window->root->hitTest(point);
-    auto* zero = dynamic_cast<HD::DoduVoriro*>(hit);
+    auto* zero = dynamic_cast<HD::FlatButton*>(hit);
     ASSERT_NE(zero, nullptr);
     window->updateHover(point);
     EXPECT_EQ(window->hoverIndex.load(), -3);

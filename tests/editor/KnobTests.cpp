@@ -7,13 +7,13 @@
 #include <thread>
 
 #include "EditorFixture.h"
-#include "editor/DivuRevu.h"
-#include "editor/ZedaViruZovozeze.h"
+#include "editor/RotaryKnob.h"
+#include "editor/KnobRenderer.h"
 #include "gui/Group.h"
 #include "gui/Modifiers.h"
 
-using HD::DivuRevu;
-using HD::ZedaViruZovozeze;
+using HD::RotaryKnob;
+using HD::KnobRenderer;
 
 namespace {
 
@@ -22,7 +22,7 @@ const float kRimFactor[11] = {1, 0.5f, 0.75f, 0.75f, 0.75f, 0.75f, 0.75f, 0.75f,
 
 // Rim point k of a knob at (cx, cy), radius r, turned by degrees, in polar
 // form: a different route from the renderer's rotation of the table.
-bool rimPointIs(const ZedaViruZovozeze::Vertex& v, int k, double cx, double cy, double r, double degrees)
+bool rimPointIs(const KnobRenderer::Vertex& v, int k, double cx, double cy, double r, double degrees)
 {
     const double a = (degrees + 36.0 * k) * kDegree;
     return std::fabs(v.position[0] - (cx + r * kRimFactor[k] * std::sin(a))) < 1e-4 &&
@@ -33,7 +33,7 @@ bool rimPointIs(const ZedaViruZovozeze::Vertex& v, int k, double cx, double cy, 
 
 struct Renderer : EditorFixture
 {
-    ZedaViruZovozeze renderer{window.get()};
+    KnobRenderer renderer{window.get()};
     int knob(float cx, float cy, float radius, const float colour[4] = nullptr)
     {
         const float white[4] = {1, 1, 1, 1};
@@ -75,7 +75,7 @@ TEST(KnobRim, FansAreOpaqueAtTheCentreAndVisibleAtTheRimOnlyAlongThePointer)
     r.knob(0, 0, 15);
     r.knob(100, 50, 15, colour);
     r.renderer.createVertexArray();
-    const ZedaViruZovozeze::Vertex* fan = r.renderer.vertices() + 12;  // the second knob's
+    const KnobRenderer::Vertex* fan = r.renderer.vertices() + 12;  // the second knob's
     const float centre[10] = {0.8f, 0.4f, 0.2f, 0.6f, 0, 0, 1, 100, 50, 0};
     for (int i = 0; i < 10; ++i) EXPECT_FLOAT_EQ((&fan[0].colour[0])[i], centre[i]) << i;
     for (int k = 0; k < 11; ++k) {
@@ -91,7 +91,7 @@ TEST(KnobRim, AnglesTurnTheRimClockwiseFromStraightUp)
     const int i = r.knob(100, 50, 15);
     r.renderer.setAngle(i, static_cast<float>(90.0 * kDegree));  // before the array exists
     r.renderer.createVertexArray();
-    const ZedaViruZovozeze::Vertex* fan = r.renderer.vertices();
+    const KnobRenderer::Vertex* fan = r.renderer.vertices();
     EXPECT_NEAR(fan[1].position[0], 115.0f, 1e-4f);  // pointer to the right
     EXPECT_NEAR(fan[1].position[1], 50.0f, 1e-4f);
 
@@ -131,7 +131,7 @@ TEST(KnobRim, AKnobTurnedFromAnotherThreadIsNeverSeenHalfTurned)
     int torn = 0;
     for (int frame = 0; frame < 20000; ++frame) {
         r.renderer.applyAngles();
-        const ZedaViruZovozeze::Vertex* fan = r.renderer.vertices();
+        const KnobRenderer::Vertex* fan = r.renderer.vertices();
         const double degrees = fan[1].position[0] > 50.0f ? 60.0 : -60.0;
         for (int k = 0; k < 11; ++k) torn += rimPointIs(fan[1 + k], k, 50, 50, 15, degrees) ? 0 : 1;
     }
@@ -144,17 +144,17 @@ namespace {
 class KnobTest : public ::testing::Test, public EditorFixture
 {
 protected:
-    ZedaViruZovozeze* renderer = new ZedaViruZovozeze(window.get());
-    KnobTest() { window->effects.push_back(renderer); }
+    KnobRenderer* renderer = new KnobRenderer(window.get());
+    KnobTest() { window->layers.push_back(renderer); }
 
-    DivuRevu* knob(int index, float x = 0.0f, const char* label = "Label")
+    RotaryKnob* knob(int index, float x = 0.0f, const char* label = "Label")
     {
-        auto* made = new DivuRevu(index, window.get(), renderer, label, x);
+        auto* made = new RotaryKnob(index, window.get(), renderer, label, x);
         HD::addChild(window->root, made);
         return made;
     }
     // A value from the host, as the editor hands it on.
-    void set(DivuRevu* knob, float value)
+    void set(RotaryKnob* knob, float value)
     {
         effect().setValue(knob->descriptor().index, value);
         window->binding.refreshAll(&effect());
@@ -166,7 +166,7 @@ protected:
 // "Feedback" is linear from 0 to 100.
 TEST_F(KnobTest, DragsMoveAHalfPercentOfTheRangePerUnitATenthOfThatWithShiftAndHoldAtTheEnds)
 {
-    DivuRevu* feedback = knob(kFeedback);
+    RotaryKnob* feedback = knob(kFeedback);
     ASSERT_EQ(feedback->descriptor().unit, kUnitPercent);
     set(feedback, 20.0f);
     ASSERT_FLOAT_EQ(feedback->value(), 0.2f);
@@ -192,7 +192,7 @@ TEST_F(KnobTest, DragsMoveAHalfPercentOfTheRangePerUnitATenthOfThatWithShiftAndH
 
 TEST_F(KnobTest, AltResetsToTheDefaultAndAClickFlipsOnlyASwitch)
 {
-    DivuRevu* feedback = knob(kFeedback);
+    RotaryKnob* feedback = knob(kFeedback);
     set(feedback, 20.0f);
     feedback->mouseDown({15, 15}, HD::ModifierAlt);
     EXPECT_FLOAT_EQ(effect().getValue(kFeedback), 70.0f);
@@ -201,8 +201,8 @@ TEST_F(KnobTest, AltResetsToTheDefaultAndAClickFlipsOnlyASwitch)
     EXPECT_NEAR(effect().getValue(kFeedback), 80.0f, 1e-3f);
 
     // A click as the window delivers it: press, a drag where it was pressed, release.
-    DivuRevu* triplet = knob(kTriplet, 44);
-    DivuRevu* beats = knob(kBeats, 88);
+    RotaryKnob* triplet = knob(kTriplet, 44);
+    RotaryKnob* beats = knob(kBeats, 88);
     ASSERT_TRUE(triplet->stepped && beats->stepped);
     ASSERT_EQ(beats->descriptor().minimum, 1.0f);
     set(triplet, 0.0f);
@@ -221,7 +221,7 @@ TEST_F(KnobTest, AltResetsToTheDefaultAndAClickFlipsOnlyASwitch)
 
 TEST_F(KnobTest, ValuesTurnThePointerThrough270Degrees)
 {
-    DivuRevu* feedback = knob(kFeedback);
+    RotaryKnob* feedback = knob(kFeedback);
     const float values[] = {0.0f, 25.0f, 50.0f, 100.0f}, degrees[] = {-135.0f, -67.5f, 0.0f, 135.0f};
     for (int i = 0; i < 4; ++i) {
         set(feedback, values[i]);
@@ -235,7 +235,7 @@ TEST_F(KnobTest, ColoursFollowTheUnit)
     const int indices[] = {kDelayTime, kFeedback, kFilterCutoff, kHostTempo};
     const float rgb[][3] = {{0.8f, 0.1f, 0.9f}, {1.0f, 0.6f, 0.0f}, {0.2f, 0.7f, 0.9f}, {0.7f, 0.7f, 0.8f}};
     for (int k = 0; k < 4; ++k) {
-        DivuRevu* made = knob(indices[k]);
+        RotaryKnob* made = knob(indices[k]);
         const float* entry = renderer->knob(made->rendererIndex()).colour;
         for (int i = 0; i < 4; ++i) {
             EXPECT_FLOAT_EQ(made->colour()[i], i < 3 ? rgb[k][i] : 1.0f) << indices[k];
@@ -256,8 +256,8 @@ TEST_F(KnobTest, BoxesAndPlacementInTheWindow)
     auto* group = new HD::Group(window.get());
     HD::addChild(window->root, group);
     group->offset[0] = group->offset[1] = 20.0f;
-    auto* labelled = new DivuRevu(kFeedback, window.get(), renderer, "Feedback", 44.0f);
-    auto* bare = new DivuRevu(kDryLevel, window.get(), renderer, nullptr, 88.0f);
+    auto* labelled = new RotaryKnob(kFeedback, window.get(), renderer, "Feedback", 44.0f);
+    auto* bare = new RotaryKnob(kDryLevel, window.get(), renderer, nullptr, 88.0f);
     HD::addChild(group, labelled);
     HD::addChild(group, bare);
 
@@ -272,8 +272,8 @@ TEST_F(KnobTest, BoxesAndPlacementInTheWindow)
 
     labelled->prepareGraphics();
     bare->prepareGraphics();
-    const ZedaViruZovozeze::KnobEntry& l = renderer->knob(labelled->rendererIndex());
-    const ZedaViruZovozeze::KnobEntry& b = renderer->knob(bare->rendererIndex());
+    const KnobRenderer::KnobEntry& l = renderer->knob(labelled->rendererIndex());
+    const KnobRenderer::KnobEntry& b = renderer->knob(bare->rendererIndex());
     EXPECT_TRUE(l.centreX == 79 && l.centreY == 40 && l.radius == 15);   // 20 + 35 / 2 + 2.5
     EXPECT_TRUE(b.centreX == 123 && b.centreY == 35 && b.radius == 15);  // 20 + 30 / 2
 }

@@ -20,7 +20,7 @@
 #include "support/WaitUntil.h"
 #include "editor/HaldParfelleView.h"
 #include "editor/RenderTask.h"
-#include "gui/Effect.h"
+#include "gui/RenderLayer.h"
 #include "gui/GL.h"
 #include "gui/UIElement.h"
 #include "gui/UIFont.h"
@@ -371,10 +371,10 @@ private:
     std::string name_;
 };
 
-class HookEffect : public HD::Effect
+class HookEffect : public HD::RenderLayer
 {
 public:
-    explicit HookEffect(UIWindow* window) : Effect(window) {}
+    explicit HookEffect(UIWindow* window) : RenderLayer(window) {}
     void createResources() override { logHook("create"); }
     void releaseResources() override { logHook("release"); }
 };
@@ -386,7 +386,7 @@ TEST_F(RenderTaskTest, SetsUpInOrderAndDrawsTheBackgroundImageTheRightWayUp)
     UIWindow* window = editor.window.get();
     new Marker(window, "a");
     new Marker(window, "b");
-    window->effects.push_back(new HookEffect(window));
+    window->layers.push_back(new HookEffect(window));
     hookLog.clear();
     HD::CreateRenderTask(window);
     const std::vector<unsigned char> frame = editor.frame();

@@ -16,7 +16,7 @@
 
 using HD::Button;
 using HD::Control;
-using HD::DoduVoriro;
+using HD::FlatButton;
 using HD::Point;
 
 namespace {
@@ -278,7 +278,7 @@ TEST(ButtonTest, HoverPublishesTheIdAndSharedIdsClearEachOther)
 TEST(ButtonTest, FlatButtonFadesTowardsHoverAndBack)
 {
     rig::Rig r;
-    auto* flat = new DoduVoriro(&r.window, "About", nullptr, nullptr, 0, 0, 50, -6);
+    auto* flat = new FlatButton(&r.window, "About", nullptr, nullptr, 0, 0, 50, -6);
     const float resting[4] = {0.3f, 0.3f, 0.3f, 0.2f};
     const float hover[4] = {0.8f, 0.4f, 0.1f, 0.3f};
     for (int i = 0; i < 4; ++i) {
@@ -292,7 +292,7 @@ TEST(ButtonTest, FlatButtonFadesTowardsHoverAndBack)
     EXPECT_EQ(r.window.hoverIndex.load(), -1);
     for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(flat->targetColour[i].load(), resting[i]);
     const float label[4] = {0.8f, 0.8f, 0.8f, 1.0f};
-    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(DoduVoriro::labelColour[i], label[i]);
+    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(FlatButton::labelColour[i], label[i]);
 }
 
 TEST(ButtonTest, FlatButtonLabelIsCentredInWindowCoordinates)
@@ -300,7 +300,7 @@ TEST(ButtonTest, FlatButtonLabelIsCentredInWindowCoordinates)
     {
         // Without a font: no label.
         rig::Rig r;
-        auto* flat = new DoduVoriro(&r.window, "About", nullptr, nullptr, 0, 0, 50, -2);
+        auto* flat = new FlatButton(&r.window, "About", nullptr, nullptr, 0, 0, 50, -2);
         flat->prepareGraphics();
         EXPECT_TRUE(r.window.text->runs().empty());
     }
@@ -309,7 +309,7 @@ TEST(ButtonTest, FlatButtonLabelIsCentredInWindowCoordinates)
     HD::UIFont* f = font.get();
     rig::Rig r(font.release());
     auto* group = new HD::Group(&r.window);
-    auto* flat = new DoduVoriro(&r.window, "Prefs", nullptr, nullptr, 100, 10, 60, -3);
+    auto* flat = new FlatButton(&r.window, "Prefs", nullptr, nullptr, 100, 10, 60, -3);
     HD::addChild(r.window.root, group);
     HD::addChild(group, flat);
     group->offset[0] = 500;
@@ -320,7 +320,7 @@ TEST(ButtonTest, FlatButtonLabelIsCentredInWindowCoordinates)
     ASSERT_EQ(r.window.text->runs().size(), before + 1);
     const HD::StaticText::Run& run = r.window.text->runs().back();
     EXPECT_EQ(run.text, "Prefs");
-    EXPECT_EQ(run.colour, DoduVoriro::labelColour);
+    EXPECT_EQ(run.colour, FlatButton::labelColour);
     // Centre (600 + 30, 210 + 15) in the window.
     EXPECT_FLOAT_EQ(run.x, 630.0f - f->textWidth("Prefs") / 2.0f);
     EXPECT_FLOAT_EQ(run.y, 225.0f - f->lineHeight() / 2.0f - f->descender());
@@ -350,7 +350,7 @@ TEST(ButtonDrawingTest, OutlineInGreenAndAFlatButtonBlendedInItsGlidingColour)
     ASSERT_TRUE(gl.ok()) << gl.error();
     rig::Rig r;
     auto* button = new Button(&r.window, "b", nullptr, nullptr, 5.5f, 5.5f, 50.0f, -2);
-    auto* flat = new DoduVoriro(&r.window, "f", nullptr, nullptr, 70, 50, 40, -3);
+    auto* flat = new FlatButton(&r.window, "f", nullptr, nullptr, 70, 50, 40, -3);
 
     rig::pixelProjection(gl.width(), gl.height());
     button->draw();

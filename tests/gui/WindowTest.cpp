@@ -405,8 +405,8 @@ TEST(EditorWindow, CreationDerivesTheProjectionAndDescriptorsAndBuildsTheRootAnd
 
     ASSERT_EQ(window.elements.size(), 1u);
     EXPECT_EQ(window.elements[0], static_cast<HD::UIElement*>(window.root));
-    ASSERT_EQ(window.effects.size(), 1u);
-    EXPECT_EQ(window.effects[0], static_cast<HD::Effect*>(window.text));
+    ASSERT_EQ(window.layers.size(), 1u);
+    EXPECT_EQ(window.layers[0], static_cast<HD::RenderLayer*>(window.text));
     // No font, no caption.
     EXPECT_EQ(window.font, nullptr);
     EXPECT_TRUE(window.text->runs().empty());

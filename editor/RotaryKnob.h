@@ -1,6 +1,6 @@
 // The panel's knob: a control that turns a pointer across 270 degrees. The
 // knob itself draws nothing; its geometry lives in the window's
-// ZedaViruZovozeze, which draws every knob in one pass.
+// KnobRenderer, which draws every knob in one pass.
 //
 // Threads: construction and the gestures run on the window thread;
 // prepareGraphics and drawBackground once on the render thread while it sets
@@ -12,15 +12,9 @@
 namespace HD {
 
 class UIFont;
-class ZedaViruZovozeze;
+class KnobRenderer;
 
-class Knob : public Control
-{
-public:
-    using Control::Control;
-};
-
-class DivuRevu : public Knob
+class RotaryKnob : public Control
 {
 public:
     // Vertical travel: the whole range in 200 units, or 2000 with Shift.
@@ -31,7 +25,7 @@ public:
 
     // x is the knob's offset inside its group. The label is not copied and
     // may be null (no text, 30 high).
-    DivuRevu(int index, UIWindow* window, ZedaViruZovozeze* renderer, const char* label, float x);
+    RotaryKnob(int index, UIWindow* window, KnobRenderer* renderer, const char* label, float x);
 
     void getBounds(BoundingBox& box) override;
     void mouseDown(Point point, int modifiers) override;
@@ -47,7 +41,7 @@ public:
 private:
     Point pressPoint_{0.0f, 0.0f};
     float startValue_ = 0.0f;
-    ZedaViruZovozeze* renderer_;
+    KnobRenderer* renderer_;
     int rendererIndex_;
     float colour_[4];
     const char* label_;

@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "gui/Effect.h"
+#include "gui/RenderLayer.h"
 #include "resources/ResourceIds.h"
 
 namespace HD {
 
-class ZedaViruZovozeze : public Effect
+class KnobRenderer : public RenderLayer
 {
 public:
     static constexpr int kRimPoints = 11;
@@ -48,8 +48,8 @@ public:
         std::atomic<float> angle{0.0f};  // radians clockwise from straight up
     };
 
-    explicit ZedaViruZovozeze(UIWindow* window);
-    ~ZedaViruZovozeze() override;
+    explicit KnobRenderer(UIWindow* window);
+    ~KnobRenderer() override;
 
     // Window thread, before the render thread starts. Returns the new knob's index.
     int addKnob();
@@ -99,6 +99,6 @@ private:
     unsigned program_ = 0;
 };
 
-static_assert(sizeof(ZedaViruZovozeze::Vertex) == 40, "interleaved colour, normal, position");
+static_assert(sizeof(KnobRenderer::Vertex) == 40, "interleaved colour, normal, position");
 
 }  // namespace HD

@@ -1,4 +1,4 @@
-#include "editor/ZedaViruZovozeze.h"
+#include "editor/KnobRenderer.h"
 
 #include <cmath>
 #include <cstdio>
@@ -18,8 +18,8 @@ constexpr float kPointerAlpha = 0.75f;  // the pointer tip stays this opaque
 // top (the pointer) between two notches of radius 0.5.
 float rimFactor(int k)
 {
-    if (k == 0 || k == ZedaViruZovozeze::kRimPoints - 1) return 1.0f;
-    if (k == 1 || k == ZedaViruZovozeze::kRimPoints - 2) return 0.5f;
+    if (k == 0 || k == KnobRenderer::kRimPoints - 1) return 1.0f;
+    if (k == 1 || k == KnobRenderer::kRimPoints - 2) return 0.5f;
     return 0.75f;
 }
 
@@ -33,7 +33,7 @@ void fillColour(float out[4], float r, float g, float b, float a)
 
 }  // namespace
 
-ZedaViruZovozeze::ZedaViruZovozeze(UIWindow* window) : Effect(window)
+KnobRenderer::KnobRenderer(UIWindow* window) : RenderLayer(window)
 {
     for (int k = 0; k < kRimPoints; ++k) {
         const double theta = k * kPi / 5.0;
@@ -48,21 +48,21 @@ ZedaViruZovozeze::ZedaViruZovozeze(UIWindow* window) : Effect(window)
     }
 }
 
-ZedaViruZovozeze::~ZedaViruZovozeze() = default;
+KnobRenderer::~KnobRenderer() = default;
 
-int ZedaViruZovozeze::addKnob()
+int KnobRenderer::addKnob()
 {
     knobs_.emplace_back();
     return knobCount() - 1;
 }
 
-void ZedaViruZovozeze::setColour(int index, const float rgba[4])
+void KnobRenderer::setColour(int index, const float rgba[4])
 {
     KnobEntry& entry = knobs_[static_cast<size_t>(index)];
     for (int i = 0; i < 4; ++i) entry.colour[i] = rgba[i];
 }
 
-void ZedaViruZovozeze::setPlacement(int index, float centreX, float centreY, float radius)
+void KnobRenderer::setPlacement(int index, float centreX, float centreY, float radius)
 {
     KnobEntry& entry = knobs_[static_cast<size_t>(index)];
     entry.centreX = centreX;
@@ -70,12 +70,12 @@ void ZedaViruZovozeze::setPlacement(int index, float centreX, float centreY, flo
     entry.radius = radius;
 }
 
-void ZedaViruZovozeze::setAngle(int index, float angle)
+void KnobRenderer::setAngle(int index, float angle)
 {
     knobs_[static_cast<size_t>(index)].angle.store(angle, std::memory_order_relaxed);
 }
 
-void ZedaViruZovozeze::turnRim(int index, float angle)
+void KnobRenderer::turnRim(int index, float angle)
 {
     const KnobEntry& entry = knobs_[static_cast<size_t>(index)];
     const float s = std::sin(angle);
@@ -95,7 +95,7 @@ void ZedaViruZovozeze::turnRim(int index, float angle)
     turnedAngles_[static_cast<size_t>(index)] = angle;
 }
 
-void ZedaViruZovozeze::applyAngles()
+void KnobRenderer::applyAngles()
 {
     if (!vertices_) return;
     for (int i = 0; i < vertexKnobs_; ++i) {
@@ -104,7 +104,7 @@ void ZedaViruZovozeze::applyAngles()
     }
 }
 
-unsigned ZedaViruZovozeze::compileVertexProgram(const char* text, size_t length)
+unsigned KnobRenderer::compileVertexProgram(const char* text, size_t length)
 {
     GLuint name = 0;
     glGenProgramsARB(1, &name);
@@ -129,7 +129,7 @@ unsigned ZedaViruZovozeze::compileVertexProgram(const char* text, size_t length)
     return name;
 }
 
-void ZedaViruZovozeze::createResources()
+void KnobRenderer::createResources()
 {
     const unsigned char* bytes = nullptr;
     size_t size = 0;
@@ -139,7 +139,7 @@ void ZedaViruZovozeze::createResources()
     createResourcesFrom(reinterpret_cast<const char*>(bytes), size);
 }
 
-void ZedaViruZovozeze::createResourcesFrom(const char* programText, size_t length)
+void KnobRenderer::createResourcesFrom(const char* programText, size_t length)
 {
     if (GLEW_ARB_vertex_program && program_ == 0 && programText) {
         programText_.assign(programText, length);
@@ -148,7 +148,7 @@ void ZedaViruZovozeze::createResourcesFrom(const char* programText, size_t lengt
     createVertexArray();
 }
 
-void ZedaViruZovozeze::createVertexArray()
+void KnobRenderer::createVertexArray()
 {
     vertexKnobs_ = knobCount();
     vertices_.reset(new Vertex[static_cast<size_t>(vertexKnobs_) * kVerticesPerKnob]());
@@ -173,7 +173,7 @@ void ZedaViruZovozeze::createVertexArray()
     }
 }
 
-void ZedaViruZovozeze::draw()
+void KnobRenderer::draw()
 {
     applyAngles();
     if (!vertices_ || vertexKnobs_ == 0) return;
@@ -196,7 +196,7 @@ void ZedaViruZovozeze::draw()
     glDisable(GL_BLEND);
 }
 
-void ZedaViruZovozeze::releaseResources()
+void KnobRenderer::releaseResources()
 {
     if (program_) {
         glDeleteProgramsARB(1, &program_);

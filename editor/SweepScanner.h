@@ -14,14 +14,14 @@ namespace HD {
 
 class UITexture;
 
-class Kitt : public UIElement
+class SweepScanner : public UIElement
 {
 public:
     static constexpr int kHistory = 20;
     static constexpr int kTextureResourceId = PARFELLE_ID_DISC_IMAGE;  // the soft disc
 
     // Registers the scanner's texture in the window's texture list.
-    Kitt(UIWindow* window, float y, const DisplayState* state);
+    SweepScanner(UIWindow* window, float y, const DisplayState* state);
 
     void getBounds(BoundingBox& box) override;
     // Advances the history by the state's sweep, then draws it.
@@ -58,6 +58,6 @@ private:
 };
 
 // The trail's outer colour; it fades to nothing.
-constexpr float kKittOuterColour[4] = {0.6f, 0.0f, 0.6f, 0.0f};
+constexpr float kScannerOuterColour[4] = {0.6f, 0.0f, 0.6f, 0.0f};
 
 }  // namespace HD

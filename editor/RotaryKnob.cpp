@@ -1,6 +1,6 @@
-#include "editor/DivuRevu.h"
+#include "editor/RotaryKnob.h"
 
-#include "editor/ZedaViruZovozeze.h"
+#include "editor/KnobRenderer.h"
 #include "framework/HaldAuBase.h"
 #include "gui/GL.h"
 #include "gui/Modifiers.h"
@@ -44,8 +44,8 @@ float knobAngle(float normalised)
     return (2.0f * normalised - 1.0f) * kHalfSweep;
 }
 
-DivuRevu::DivuRevu(int index, UIWindow* window, ZedaViruZovozeze* renderer, const char* label, float x)
-    : Knob(index, window), renderer_(renderer), label_(label)
+RotaryKnob::RotaryKnob(int index, UIWindow* window, KnobRenderer* renderer, const char* label, float x)
+    : Control(index, window), renderer_(renderer), label_(label)
 {
     bounds.minX = x;
     bounds.minY = 0.0f;
@@ -67,14 +67,14 @@ DivuRevu::DivuRevu(int index, UIWindow* window, ZedaViruZovozeze* renderer, cons
     renderer_->setColour(rendererIndex_, colour_);
 }
 
-void DivuRevu::getBounds(BoundingBox& box)
+void RotaryKnob::getBounds(BoundingBox& box)
 {
     BoundingBox own = bounds;
     if (label_) own.maxY += kLabelHeight;
     box.enlarge(own);
 }
 
-void DivuRevu::mouseDown(Point point, int modifiers)
+void RotaryKnob::mouseDown(Point point, int modifiers)
 {
     const ParameterDescriptor& d = descriptor();
     // The host hears of the hold before the reset or flip it records.
@@ -92,7 +92,7 @@ void DivuRevu::mouseDown(Point point, int modifiers)
     Control::mouseDown(point, modifiers);
 }
 
-void DivuRevu::mouseDrag(Point point, int modifiers)
+void RotaryKnob::mouseDrag(Point point, int modifiers)
 {
     const float perUnit = (modifiers & ModifierShift) ? kFineSensitivity : kSensitivity;
     float n = startValue_ + (point.y - pressPoint_.y) * perUnit;
@@ -105,13 +105,13 @@ void DivuRevu::mouseDrag(Point point, int modifiers)
     storeValue(n);
 }
 
-void DivuRevu::parameterChanged(const ParameterDescriptor* descriptor, float value)
+void RotaryKnob::parameterChanged(const ParameterDescriptor* descriptor, float value)
 {
     Control::parameterChanged(descriptor, value);
     renderer_->setAngle(rendererIndex_, knobAngle(this->value()));
 }
 
-void DivuRevu::prepareGraphics()
+void RotaryKnob::prepareGraphics()
 {
     const BoundingBox box = windowBounds(this);
     float centreY = box.centreY();
@@ -120,7 +120,7 @@ void DivuRevu::prepareGraphics()
     renderer_->setPlacement(rendererIndex_, box.centreX(), centreY, box.maxX - box.centreX());
 }
 
-void DivuRevu::drawBackground(UIFont* smallFont)
+void RotaryKnob::drawBackground(UIFont* smallFont)
 {
     if (!label_) return;
     const BoundingBox box = windowBounds(this);

@@ -1,18 +1,19 @@
-// Things the render thread draws outside the element tree. The window's
-// effects list owns them; the render thread calls the hooks in list order.
+// Layers the render thread draws outside the element tree (the knobs in
+// one pass, the static text, the about panel). The window's layers list owns
+// them; the render thread calls the hooks in list order.
 #pragma once
 
 namespace HD {
 
 class UIWindow;
 
-class Effect
+class RenderLayer
 {
 public:
-    explicit Effect(UIWindow* window) : window_(window) {}
-    Effect(const Effect&) = delete;
-    Effect& operator=(const Effect&) = delete;
-    virtual ~Effect() = default;
+    explicit RenderLayer(UIWindow* window) : window_(window) {}
+    RenderLayer(const RenderLayer&) = delete;
+    RenderLayer& operator=(const RenderLayer&) = delete;
+    virtual ~RenderLayer() = default;
 
     // Render thread: every frame before drawing.
     virtual void update() {}

@@ -1,4 +1,4 @@
-#include "editor/Kitt.h"
+#include "editor/SweepScanner.h"
 
 #include <algorithm>
 
@@ -9,7 +9,7 @@
 
 namespace HD {
 
-Kitt::Kitt(UIWindow* window, float y, const DisplayState* state)
+SweepScanner::SweepScanner(UIWindow* window, float y, const DisplayState* state)
     : UIElement(window), box_(displayStripBox(y)), state_(state)
 {
     // The window owns the texture record; without one there is nobody to.
@@ -19,9 +19,9 @@ Kitt::Kitt(UIWindow* window, float y, const DisplayState* state)
     }
 }
 
-void Kitt::getBounds(BoundingBox& box) { box.enlarge(box_); }
+void SweepScanner::getBounds(BoundingBox& box) { box.enlarge(box_); }
 
-void Kitt::advance(float position, bool forward)
+void SweepScanner::advance(float position, bool forward)
 {
     std::copy_backward(positions_, positions_ + kHistory - 1, positions_ + kHistory);
     std::copy_backward(directions_, directions_ + kHistory - 1, directions_ + kHistory);
@@ -29,7 +29,7 @@ void Kitt::advance(float position, bool forward)
     directions_[0] = forward ? 1 : 0;
 }
 
-Kitt::Blob Kitt::blobFor(const BoundingBox& box, int j, float position, bool forward)
+SweepScanner::Blob SweepScanner::blobFor(const BoundingBox& box, int j, float position, bool forward)
 {
     const float width = box.maxX - box.minX;
     const float height = box.maxY - box.minY;
@@ -51,7 +51,7 @@ Kitt::Blob Kitt::blobFor(const BoundingBox& box, int j, float position, bool for
     return blob;
 }
 
-void Kitt::draw()
+void SweepScanner::draw()
 {
     if (state_)
         advance(state_->sweepPosition, (state_->sweepDirection & 0xFFu) != 0);
@@ -71,7 +71,7 @@ void Kitt::draw()
         const float left = b.centre - b.leftWing;
         const float right = b.centre + b.rightWing;
         // Left half of the disc image, mirrored for the right quad.
-        glColor4fv(kKittOuterColour);
+        glColor4fv(kScannerOuterColour);
         glTexCoord2f(0.0f, 0.0f);
         glVertex2f(left, b.top);
         glTexCoord2f(0.0f, 1.0f);
@@ -86,7 +86,7 @@ void Kitt::draw()
         glVertex2f(b.centre, b.top);
         glTexCoord2f(0.5f, 1.0f);
         glVertex2f(b.centre, b.bottom);
-        glColor4fv(kKittOuterColour);
+        glColor4fv(kScannerOuterColour);
         glTexCoord2f(0.0f, 1.0f);
         glVertex2f(right, b.bottom);
         glTexCoord2f(0.0f, 0.0f);
