@@ -29,8 +29,7 @@ int show(HD::UIWindow* window)
     content.webAddress = kWebAddress;
     content.tooltipEnabled = HD::floatingTooltipEnabled;
     content.toggleTooltip = toggleFloatingTooltip;
-    HD::WindowOwner* owner = window->owner();
-    const int ended = platform::showAboutDialogBox(owner ? owner->parentWindow() : nullptr, content);
+    const int ended = platform::showAboutDialogBox(window->parentWindow(), content);
     if (ended >= 0) return ended;
     if (AboutPanel* panel = aboutPanelOf(window)) {
         panel->open();

@@ -4,6 +4,7 @@
 
 #include "editor/AboutDialog.h"
 #include "editor/AboutPanel.h"
+#include "editor/DisplayFeed.h"
 #include "editor/RotaryKnob.h"
 #include "editor/SweepScanner.h"
 #include "editor/PhaseDisc.h"
@@ -68,7 +69,7 @@ void openPreferences(HD::Button*, void* context) { showAboutDialog(static_cast<H
 bool eyeCandyEnabled() { return eyeCandy.load(); }
 bool constantRedrawEnabled() { return constantRedraw.load(); }
 
-HaldParfelleView::HaldParfelleView(HaldParfelle* effect) : HaldEditor(effect)
+HaldParfelleView::HaldParfelleView(HaldParfelle* effect) : HaldEditor(effect), parameters_(*effect)
 {
     rect_.top = 0;
     rect_.left = 0;
@@ -79,8 +80,6 @@ HaldParfelleView::HaldParfelleView(HaldParfelle* effect) : HaldEditor(effect)
 HaldParfelleView::~HaldParfelleView() { destroyWindow(); }
 
 HaldParfelle* HaldParfelleView::parfelle() const { return static_cast<HaldParfelle*>(effect); }
-
-HaldAuBase* HaldParfelleView::effectObject() { return parfelle(); }
 
 bool HaldParfelleView::getRect(ERect** rect)
 {
@@ -167,7 +166,9 @@ int HaldParfelleView::buildPanel(float x, float y)
     rect.bottom = static_cast<int16_t>(rect.top + kDefaultHeight);
     rect.right = static_cast<int16_t>(rect.left + kDefaultWidth);
 
-    UIWindow* window = new UIWindow(this, rect, new UIFont(14.0f), new UIFont(11.0f));
+    UIWindow* window = new UIWindow(systemWindow, &parameters_, rect, new UIFont(14.0f), new UIFont(11.0f));
+    // Before anything that reads the display state.
+    auto* feed = new DisplayFeed(window, parfelle());
     window->descriptionTable.store(kDescriptions);
 
     auto* renderer = new KnobRenderer(window);
@@ -210,8 +211,8 @@ int HaldParfelleView::buildPanel(float x, float y)
         addChild(g, new FlatButton(window, "Zero", zero, this, 220, 0, 50, UIWindow::descriptionHover(kZeroDescription)));
         return g;
     };
-    NamedGroup* sync = syncGroup("Sync", kHostTempo, &window->displayState.delayPhase, zeroDelay);
-    NamedGroup* lfoSync = syncGroup("LFO Sync", kLfoHostTempo, &window->displayState.lfoPhase, zeroLfo);
+    NamedGroup* sync = syncGroup("Sync", kHostTempo, &feed->state.delayPhase, zeroDelay);
+    NamedGroup* lfoSync = syncGroup("LFO Sync", kLfoHostTempo, &feed->state.lfoPhase, zeroLfo);
 
     NamedGroup* lfo = group("LFO");
     knob(lfo, kLfoSpeed, 0);
@@ -235,15 +236,15 @@ int HaldParfelleView::buildPanel(float x, float y)
              new FlatButton(window, "Prefs", openPreferences, this, 20, Y1, 80, UIWindow::descriptionHover(kPrefsDescription)));
 
     NamedGroup* product = group("Parfelle", false);
-    auto* waveform = new WaveformDisplay(window, Y2, &window->displayState);
+    auto* waveform = new WaveformDisplay(window, Y2, &feed->state);
     addChild(product, waveform);
-    addChild(product, new SweepScanner(window, Y2, &window->displayState));
+    addChild(product, new SweepScanner(window, Y2, &feed->state));
     addChild(window->root, product);
     waveformDisplay_ = waveform;
 
     window_.store(window, std::memory_order_release);
     CreateRenderTask(window);
-    window->binding.refreshAll(parfelle());
+    window->binding.refreshAll(&parameters_);
 
     WaveformColumnsAddress columns = nullptr;
     if (parfelle()->getProperty(kPropertyWaveformColumns, 0, 0, &columns) == kResultOk)

@@ -10,6 +10,7 @@
 #include <atomic>
 
 #include "framework/HaldEditor.h"
+#include "framework/HaldParameterSource.h"
 #include "gui/UIWindow.h"
 
 class HaldParfelle;
@@ -18,7 +19,7 @@ namespace HD {
 class WaveformDisplay;
 }
 
-class HaldParfelleView : public HaldEditor, private HD::WindowOwner
+class HaldParfelleView : public HaldEditor
 {
 public:
     static constexpr int kDefaultWidth = 770;
@@ -51,11 +52,10 @@ public:
     static const char* const kDescriptions[2];
 
 private:
-    void* parentWindow() override { return systemWindow; }
-    HaldAuBase* effectObject() override;
     void destroyWindow();
 
     ERect rect_;
+    HaldParameterSource parameters_;
     std::atomic<HD::UIWindow*> window_{nullptr};
     // Threads inside parameterChanged; the window is freed only when none is.
     std::atomic<int> notifying_{0};

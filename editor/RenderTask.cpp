@@ -10,9 +10,10 @@
 #include <mutex>
 #include <string>
 
-#include "framework/HaldAuBase.h"
+#include "editor/DisplayFeed.h"
 #include "gui/RenderLayer.h"
 #include "gui/GL.h"
+#include "gui/ParameterSource.h"
 #include "gui/Group.h"
 #include "gui/UIElement.h"
 #include "gui/UIFont.h"
@@ -243,12 +244,11 @@ void drawStatusLine(UIWindow& window, const ParameterDescriptor& descriptor, flo
     const char* name = descriptor.name;
     drawString(font, name, kStatusValueX - textWidth(font, name) - kStatusNameGap, y0);
     char display[128] = {};
-    window.audioEffect()->getParameterDisplay(descriptor.index, display);
-    display[sizeof display - 1] = '\0';
-    drawString(font, display, kStatusValueX, y0);
     char label[128] = {};
-    window.audioEffect()->getParameterLabel(descriptor.index, label);
+    window.parameters()->text(descriptor.index, display, label);
+    display[sizeof display - 1] = '\0';
     label[sizeof label - 1] = '\0';
+    drawString(font, display, kStatusValueX, y0);
     if (label[0]) drawString(font, label, 590.0f, y0);
     if (tooltip) {
         std::string text = std::string(name) + " " + display;
@@ -339,8 +339,7 @@ void drawOverlay(UIWindow& window)
     const char* tooltip = nullptr;
     const int active = window.activeIndex.load(std::memory_order_relaxed);
     const int index = active >= 0 ? active : window.hoverIndex.load(std::memory_order_relaxed);
-    HaldAuBase* effect = window.audioEffect();
-    if (index >= 0 && index < window.parameterCount() && effect && index < effect->parameterCount()) {
+    if (index >= 0 && index < window.parameterCount() && window.parameters()) {
         drawStatusLine(window, window.descriptors[static_cast<size_t>(index)], y0, floating ? composed : nullptr);
         if (floating) tooltip = composed;
     } else if (index < UIWindow::kNoHover) {
@@ -389,7 +388,7 @@ void serveCapture(RenderTask& task)
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, window.viewWidth, window.viewHeight, GL_RGBA, GL_UNSIGNED_BYTE, task.capture.data());
     task.captureInfo.number = task.frames.load();
-    task.captureInfo.state = window.displayState;
+    if (const DisplayFeed* feed = DisplayFeed::of(&window)) task.captureInfo.state = feed->state;
     task.captureWanted = false;
     ++task.captureSerial;
     task.captured.notify_all();
@@ -472,7 +471,6 @@ void renderLoop(platform::RenderThread& thread, void* argument)
             std::lock_guard<std::mutex> lock(task.captureMutex);
             task.captureArmed = task.captureWanted;
         }
-        if (HaldAuBase* effect = window.audioEffect()) effect->getDisplayState(&window.displayState);
         for (RenderLayer* layer : window.layers) layer->update();
         if (drawing) {
             const double cpuBefore = platform::threadCpuSeconds();

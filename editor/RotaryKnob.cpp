@@ -4,6 +4,7 @@
 #include "framework/HaldAuBase.h"
 #include "gui/GL.h"
 #include "gui/Modifiers.h"
+#include "gui/ParameterSource.h"
 #include "gui/UIFont.h"
 #include "gui/UIWindow.h"
 
@@ -13,13 +14,13 @@ namespace {
 
 float currentValue(const ParameterDescriptor& descriptor)
 {
-    return descriptor.effect ? descriptor.effect->getValue(descriptor.index) : 0.0f;
+    return descriptor.source ? descriptor.source->value(descriptor.index) : 0.0f;
 }
 
 float normalisedCurrentValue(const ParameterDescriptor& descriptor)
 {
-    HaldAuBase* effect = descriptor.effect;
-    return effect ? effect->normalisedFromValue(descriptor.index, effect->getValue(descriptor.index)) : 0.0f;
+    ParameterSource* source = descriptor.source;
+    return source ? source->normalisedFromValue(descriptor.index, source->value(descriptor.index)) : 0.0f;
 }
 
 }  // namespace

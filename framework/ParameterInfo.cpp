@@ -30,6 +30,11 @@ float normalisedFromValue(const ParameterInfo& info, float value)
     return static_cast<float>((x - lo) / (hi - lo));
 }
 
+bool isSteppedUnit(int32_t unit)
+{
+    return unit == kUnitIndexed || unit == kUnitBoolean || unit == kUnitMidiNoteNumber || unit == kUnitBeats;
+}
+
 const char* unitLabel(int32_t unit)
 {
     switch (unit) {

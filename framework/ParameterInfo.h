@@ -48,6 +48,9 @@ float valueFromNormalised(const ParameterInfo& info, float normalised);
 // The inverse; not limited to 0..1.
 float normalisedFromValue(const ParameterInfo& info, float value);
 
+// Units a control moves in whole steps: indexed, boolean, note numbers, beats.
+bool isSteppedUnit(int32_t unit);
+
 // The unit's label for the host ("seconds", "Hz", ...; empty for most).
 const char* unitLabel(int32_t unit);
 

@@ -2,25 +2,20 @@
 
 #include <cmath>
 
-#include "framework/HaldAuBase.h"
+#include "gui/ParameterSource.h"
 #include "gui/UIWindow.h"
 
 namespace HD {
-
-bool isSteppedUnit(int unit)
-{
-    return unit == kUnitIndexed || unit == kUnitBoolean || unit == kUnitMidiNoteNumber || unit == kUnitBeats;
-}
 
 Control::Control(int index, UIWindow* window) : ControlBase(window)
 {
     if (window && index >= 0 && index < window->parameterCount()) {
         descriptor_ = window->descriptors[static_cast<size_t>(index)];
-        window->binding.addControl(index, this, window->audioEffect());
+        window->binding.addControl(index, this, descriptor_);
     } else {
         descriptor_.index = index;
     }
-    stepped = isSteppedUnit(descriptor_.unit);
+    stepped = descriptor_.source && descriptor_.source->isStepped(index);
 }
 
 Control::~Control() { endEditing(); }
@@ -39,19 +34,19 @@ void Control::gestureEnded() { endEditing(); }
 
 void Control::beginEditing()
 {
-    HaldAuBase* effect = descriptor_.effect;
-    if (editing_ || !effect) return;
+    ParameterSource* source = descriptor_.source;
+    if (editing_ || !source) return;
     editing_ = true;
-    told_ = effect->normalisedFromValue(descriptor_.index, effect->getValue(descriptor_.index));
-    effect->beginEdit(descriptor_.index);
+    told_ = source->normalisedFromValue(descriptor_.index, source->value(descriptor_.index));
+    source->beginEdit(descriptor_.index);
 }
 
 void Control::endEditing()
 {
-    HaldAuBase* effect = descriptor_.effect;
-    if (!editing_ || !effect) return;
+    ParameterSource* source = descriptor_.source;
+    if (!editing_ || !source) return;
     editing_ = false;
-    effect->endEdit(descriptor_.index);
+    source->endEdit(descriptor_.index);
 }
 
 void Control::mouseUp(Point, int)
@@ -75,41 +70,40 @@ void Control::mouseLeave()
 
 void Control::parameterChanged(const ParameterDescriptor*, float)
 {
-    // The value passed may be stale by now: the effect holds the latest.
-    HaldAuBase* effect = descriptor_.effect;
-    if (!effect) return;
-    storeValue(effect->normalisedFromValue(descriptor_.index, effect->getValue(descriptor_.index)));
+    // The value passed may be stale by now: the source holds the latest.
+    ParameterSource* source = descriptor_.source;
+    if (!source) return;
+    storeValue(source->normalisedFromValue(descriptor_.index, source->value(descriptor_.index)));
 }
 
 void Control::setNormalisedValue(float& n)
 {
-    HaldAuBase* effect = descriptor_.effect;
-    if (!effect) return;
+    ParameterSource* source = descriptor_.source;
+    if (!source) return;
     float value;
     if (stepped) {
         const float range = descriptor_.maximum - descriptor_.minimum;
         value = std::floor(descriptor_.minimum + n * range + 0.5f);
         if (range != 0.0f) n = (value - descriptor_.minimum) / range;
     } else {
-        value = effect->valueFromNormalised(descriptor_.index, n);
+        value = source->valueFromNormalised(descriptor_.index, n);
     }
     setValue(value);
 }
 
 void Control::setValue(float value)
 {
-    HaldAuBase* effect = descriptor_.effect;
-    if (!effect) return;
-    effect->setValue(descriptor_.index, value);
-    // The editor queues it for every control of the parameter, this one included.
-    if (HaldEditor* editor = effect->haldEditor()) editor->parameterChanged(descriptor_.index, value);
+    ParameterSource* source = descriptor_.source;
+    if (!source) return;
+    // Queued by the source's owner for every control of the parameter, this one included.
+    source->setValue(descriptor_.index, value);
     if (!editing_) return;
     // The host's answer (setParameter of this value) only stores it again and
     // turns the knob to where it is: it neither moves the drag nor comes back.
-    const float normalised = effect->normalisedFromValue(descriptor_.index, value);
+    const float normalised = source->normalisedFromValue(descriptor_.index, value);
     if (normalised == told_) return;
     told_ = normalised;
-    effect->automate(descriptor_.index, normalised);
+    source->performEdit(descriptor_.index, normalised);
 }
 
 }  // namespace HD

@@ -26,7 +26,7 @@ public:
     void gestureEnded() override;
     void mouseEnter() override;
     void mouseLeave() override;
-    // Re-reads the parameter from the effect's current program.
+    // Re-reads the parameter from its source.
     void parameterChanged(const ParameterDescriptor* descriptor, float value) override;
 
     // Window thread. Stepped parameters snap: n is moved to the snapped position.
@@ -53,8 +53,5 @@ private:
     bool editing_ = false;
     float told_ = 0.0f;  // the normalised value the host last heard of
 };
-
-// Units whose controls move in whole steps: indexed, boolean, 11, beats.
-bool isSteppedUnit(int unit);
 
 }  // namespace HD

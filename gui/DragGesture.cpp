@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "framework/HaldAuBase.h"
+#include "gui/ParameterSource.h"
 #include "gui/Group.h"
 #include "gui/UIWindow.h"
 
@@ -59,7 +59,7 @@ void DragGesture::end()
     element->mouseUp(lastPoint_, modifiers_);
     element->gestureEnded();
     window_->activeIndex.store(-1, std::memory_order_relaxed);
-    if (HaldAuBase* effect = window_->audioEffect()) effect->updateDisplay();
+    if (ParameterSource* parameters = window_->parameters()) parameters->editsEnded();
 }
 
 }  // namespace HD

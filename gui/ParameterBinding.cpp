@@ -2,7 +2,8 @@
 
 #include <thread>
 
-#include "framework/HaldAuBase.h"
+#include "gui/ParameterDescriptor.h"
+#include "gui/ParameterSource.h"
 
 namespace HD {
 
@@ -15,12 +16,10 @@ ParameterBinding::ParameterBinding(Deliver deliver, void* userData, int paramete
 {
 }
 
-void ParameterBinding::addControl(int index, Control* control, const HaldAuBase* effect)
+void ParameterBinding::addControl(int index, Control* control, const ParameterDescriptor& parameter)
 {
-    if (index < 0 || index >= count_ || !control || !effect || index >= effect->parameterCount()) return;
-    // A parameter with no range and no default has nothing a control could show.
-    const ParameterInfo& info = effect->parameterInfo(index);
-    if (info.minimum == 0.0f && info.maximum == 0.0f && info.defaultValue == 0.0f) return;
+    if (index < 0 || index >= count_ || !control || !parameter.source) return;
+    if (parameter.minimum == 0.0f && parameter.maximum == 0.0f && parameter.defaultValue == 0.0f) return;
     lists_[index].push_back(control);
     hasControls_[index].store(true, std::memory_order_release);
 }
@@ -80,13 +79,13 @@ void ParameterBinding::flushPending()
             for (Control* control : lists_[i]) deliver_(userData_, control, i, markedValues[i]);
 }
 
-void ParameterBinding::refreshAll(HaldAuBase* effect)
+void ParameterBinding::refreshAll(ParameterSource* source)
 {
-    if (!effect) return;
-    const int count = effect->parameterCount() < count_ ? effect->parameterCount() : count_;
+    if (!source) return;
+    const int count = source->parameterCount() < count_ ? source->parameterCount() : count_;
     for (int i = 0; i < count; ++i) {
         if (lists_[i].empty()) continue;
-        const float value = effect->getValue(i);
+        const float value = source->value(i);
         for (Control* control : lists_[i]) deliver_(userData_, control, i, value);
     }
 }

@@ -14,11 +14,11 @@
 #include <memory>
 #include <vector>
 
-class HaldAuBase;
-
 namespace HD {
 
 class Control;
+class ParameterSource;
+struct ParameterDescriptor;
 
 class ParameterBinding
 {
@@ -27,20 +27,21 @@ public:
 
     static constexpr size_t kQueueCapacity = 1024;
 
-    // For parameters 0 to parameterCount - 1 (the effect's count).
+    // For parameters 0 to parameterCount - 1 (the source's count).
     ParameterBinding(Deliver deliver, void* userData, int parameterCount);
 
     int parameterCount() const { return count_; }
 
     // Window thread, while the panel is built.
-    void addControl(int index, Control* control, const HaldAuBase* effect);
+    // A parameter with no range and no default has nothing a control could show.
+    void addControl(int index, Control* control, const ParameterDescriptor& parameter);
     // Any thread.
     void queueChange(int index, float value);
     // Window thread: every pending change, in arrival order, to every
     // control of its parameter, in registration order.
     void flushPending();
     // Window thread: each bound parameter's current value to its controls.
-    void refreshAll(HaldAuBase* effect);
+    void refreshAll(ParameterSource* source);
 
     const std::vector<Control*>& controls(int index) const { return lists_[index]; }
 

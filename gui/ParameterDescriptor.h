@@ -1,11 +1,12 @@
-// What a control knows of its parameter: a copy of the effect's table row.
+// What a control knows of its parameter: a copy of the table's row as its
+// parameter source describes it.
 #pragma once
 
 #include <cstdint>
 
-class HaldAuBase;
-
 namespace HD {
+
+class ParameterSource;
 
 struct ParameterDescriptor
 {
@@ -19,10 +20,8 @@ struct ParameterDescriptor
     float maximum = 0.0f;
     float defaultValue = 0.0f;
     int flags = 0;
-    HaldAuBase* effect = nullptr;
+    // Where the parameter is read and written; null without one.
+    ParameterSource* source = nullptr;
 };
-
-// Fills descriptor from the effect's parameter index.
-void describeParameter(ParameterDescriptor& descriptor, HaldAuBase* effect, int index);
 
 }  // namespace HD

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "framework/HaldAuBase.h"
 #include "gui/Control.h"
+#include "gui/ParameterSource.h"
 #include "gui/RenderLayer.h"
 #include "parfelle/Version.h"
 #include "gui/Group.h"
@@ -57,10 +57,10 @@ private:
     UIWindow* window_;
 };
 
-UIWindow::UIWindow(WindowOwner* owner, const WindowRect& rectangle, UIFont* font, UIFont* smallFont)
-    : binding(deliverToControl, this, owner && owner->effectObject() ? owner->effectObject()->parameterCount() : 0),
-      owner_(owner), effect_(owner ? owner->effectObject() : nullptr),
-      rectangle_(rectangle), input_(new Input(this))
+UIWindow::UIWindow(void* parentWindow, ParameterSource* parameters, const WindowRect& rectangle, UIFont* font,
+                   UIFont* smallFont)
+    : binding(deliverToControl, this, parameters ? parameters->parameterCount() : 0), parentWindow_(parentWindow),
+      parameters_(parameters), rectangle_(rectangle), input_(new Input(this))
 {
     this->font = font && font->loaded() ? font : nullptr;
     this->smallFont = smallFont && smallFont->loaded() ? smallFont : nullptr;
@@ -79,14 +79,14 @@ UIWindow::UIWindow(WindowOwner* owner, const WindowRect& rectangle, UIFont* font
     cameraX = w / 2.0f;
     cameraY = h / 2.0f;
 
-    if (effect_) {
+    if (parameters_) {
         descriptors.resize(static_cast<size_t>(binding.parameterCount()));
-        for (int i = 0; i < parameterCount(); ++i) describeParameter(descriptors[static_cast<size_t>(i)], effect_, i);
+        for (int i = 0; i < parameterCount(); ++i) parameters_->describe(i, descriptors[static_cast<size_t>(i)]);
     }
 
     if (liveWindowCount.fetch_add(1) + 1 == 1) platform::registerWindowClass();
-    if (void* parent = owner ? owner->parentWindow() : nullptr)
-        child_ = platform::ChildWindow::create(parent, rectangle.left, rectangle.top, viewWidth, viewHeight,
+    if (parentWindow_)
+        child_ = platform::ChildWindow::create(parentWindow_, rectangle.left, rectangle.top, viewWidth, viewHeight,
                                                input_.get());
 
     root = new Group(this);

@@ -1,6 +1,6 @@
 // One open editor: its child window inside the host's window, every element,
-// effect, texture and font, the parameter binding, hover tracking and the
-// press-and-drag gesture. Draws nothing itself (the render thread does).
+// render layer, texture and font, the parameter binding, hover tracking and
+// the press-and-drag gesture. Draws nothing itself (the render thread does).
 //
 // Threads: creation, destruction, pointer handling and the binding's flushes
 // run on the host's user-interface thread. The render thread reads the tree
@@ -13,13 +13,10 @@
 #include <memory>
 #include <vector>
 
-#include "framework/DisplayState.h"
 #include "gui/BoundingBox.h"
 #include "gui/DragGesture.h"
 #include "gui/ParameterBinding.h"
 #include "gui/ParameterDescriptor.h"
-
-class HaldAuBase;
 
 namespace platform {
 class ChildWindow;
@@ -29,6 +26,7 @@ namespace HD {
 
 class UIElement;
 class Group;
+class ParameterSource;
 class RenderLayer;
 class StaticText;
 class UIFont;
@@ -43,15 +41,6 @@ public:
     virtual ~RenderState() = default;
 };
 
-// What the window needs of the editor that made it.
-class WindowOwner
-{
-public:
-    virtual ~WindowOwner() = default;
-    virtual void* parentWindow() = 0;       // the host's window handle
-    virtual HaldAuBase* effectObject() = 0;
-};
-
 // The window's place in its parent, in pixels (as a host's editor rectangle).
 struct WindowRect
 {
@@ -64,10 +53,12 @@ struct WindowRect
 class UIWindow
 {
 public:
-    // Takes ownership of both fonts (either may be null or not loaded). A null
-    // parent window makes a window with no system window (tests). The
-    // version caption goes into the static text when there is a font.
-    UIWindow(WindowOwner* owner, const WindowRect& rectangle, UIFont* font, UIFont* smallFont);
+    // Inside parentWindow, the host's window (a null one makes a window with
+    // no system window, for tests), showing the parameters of source (null:
+    // none). Takes ownership of both fonts (either may be null or not
+    // loaded). The version caption goes into the static text when there is a font.
+    UIWindow(void* parentWindow, ParameterSource* parameters, const WindowRect& rectangle, UIFont* font,
+             UIFont* smallFont);
     ~UIWindow();
     UIWindow(const UIWindow&) = delete;
     UIWindow& operator=(const UIWindow&) = delete;
@@ -81,10 +72,8 @@ public:
     // Linux: drains the window's events (the host's idle call).
     void processEvents();
 
-    // The audio effect whose parameters the window shows (not a render hook
-    // of the effects list).
-    HaldAuBase* audioEffect() const { return effect_; }
-    WindowOwner* owner() const { return owner_; }
+    ParameterSource* parameters() const { return parameters_; }
+    void* parentWindow() const { return parentWindow_; }
     platform::ChildWindow* childWindow() const { return child_.get(); }
     const WindowRect& rectangle() const { return rectangle_; }
 
@@ -98,7 +87,7 @@ public:
     UIFont* font = nullptr;       // 14 point, null when absent
     UIFont* smallFont = nullptr;  // 11 point, null when absent
     ParameterBinding binding;
-    // One per parameter of the effect (none without one).
+    // One per parameter of the source (none without one).
     std::vector<ParameterDescriptor> descriptors;
     int parameterCount() const { return static_cast<int>(descriptors.size()); }
 
@@ -121,7 +110,6 @@ public:
     float lightPosition[4] = {0.0f, 0.0f, 50.0f, 1.0f};
 
     // Read by the render thread's frame.
-    DisplayState displayState{};
     float tooltipAlpha = 0.0f;
     float tooltipBox[4] = {};
     char tooltipText[256] = {};
@@ -138,8 +126,8 @@ public:
 private:
     class Input;
 
-    WindowOwner* owner_;
-    HaldAuBase* effect_;
+    void* parentWindow_;
+    ParameterSource* parameters_;
     WindowRect rectangle_;
     std::unique_ptr<Input> input_;
     std::unique_ptr<platform::ChildWindow> child_;

@@ -395,7 +395,7 @@ TEST_F(AboutTest, RenderThreadDrawsThePanelWhileOpen)
     if (!host.handle()) GTEST_SKIP() << "no host window";
     HostOwner owner(host.handle());
     auto* font = new HD::UIFont(14.0f, rig::kWineTahoma);
-    std::unique_ptr<HD::UIWindow> window(new HD::UIWindow(&owner, editorRect(), font, nullptr));
+    std::unique_ptr<HD::UIWindow> window(new HD::UIWindow(owner.parent, &owner.parameters, editorRect(), font, nullptr));
     AboutPanel* panel = about::attachAboutPanel(window.get());
     HD::CreateRenderTask(window.get());
     std::vector<unsigned char> frame;

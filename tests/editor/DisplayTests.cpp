@@ -1,5 +1,5 @@
-// The displays without OpenGL: boxes, the scanner's blobs and history, the
-// phase disc's history.
+// The displays without OpenGL: boxes, the scanner's history, the phase
+// disc's history.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -25,9 +25,10 @@ TEST(Displays, BoxesTheScannersTextureAndNoPointerInput)
     EditorFixture fixture;
     HD::UIWindow* window = fixture.window.get();
     const size_t textures = window->textures.size();
-    auto* waveform = new HD::WaveformDisplay(window, 160.0f, &window->displayState);
-    auto* kitt = new SweepScanner(window, 160.0f, &window->displayState);
-    auto* disc = new PhaseDisc(window, &window->displayState.delayPhase);
+    DisplayState state{};
+    auto* waveform = new HD::WaveformDisplay(window, 160.0f, &state);
+    auto* kitt = new SweepScanner(window, 160.0f, &state);
+    auto* disc = new PhaseDisc(window, &state.delayPhase);
 
     EXPECT_TRUE(boxIs(waveform->box(), 20, 160, 750, 260));
     EXPECT_TRUE(boxIs(kitt->box(), 20, 160, 750, 260));
@@ -44,29 +45,6 @@ TEST(Displays, BoxesTheScannersTextureAndNoPointerInput)
     for (HD::UIElement* element : {static_cast<HD::UIElement*>(waveform), static_cast<HD::UIElement*>(kitt),
                                    static_cast<HD::UIElement*>(disc)})
         EXPECT_EQ(element->hitTest({191, 15}), nullptr);
-}
-
-TEST(Scanner, BlobsGrowTallerAndFainterWithAgeWhiteAtTheEndsRedInside)
-{
-    const HD::BoundingBox box = HD::displayStripBox(160.0f);
-    const SweepScanner::Blob newest = SweepScanner::blobFor(box, 0, 0.5f, true);
-    EXPECT_FLOAT_EQ(newest.centre, 385.0f);  // 20 + 0.5 x 730
-    EXPECT_NEAR(newest.top, 230.0f, 1e-4f);  // 40 high around the middle, 210
-    EXPECT_NEAR(newest.bottom, 190.0f, 1e-4f);
-    EXPECT_FLOAT_EQ(newest.alpha, 0.5f);
-    const SweepScanner::Blob oldest = SweepScanner::blobFor(box, 19, 0.5f, true);  // t = 0.95
-    EXPECT_NEAR(oldest.top - oldest.bottom, 94.15f, 1e-3f);       // 100 x (0.4 + 0.6 x 0.9025)
-    EXPECT_NEAR((oldest.top + oldest.bottom) / 2, 210.0f, 1e-4f);
-    EXPECT_NEAR(oldest.alpha, 0.025f, 1e-6f);
-
-    const float positions[] = {0.0f, 0.025f, 0.05f, 0.1f, 0.5f, 0.95f, 1.0f};
-    const float greens[] = {1.0f, 0.8f, 0.6f, 0.2f, 0.2f, 0.6f, 1.0f};
-    for (int i = 0; i < 7; ++i) EXPECT_NEAR(SweepScanner::blobFor(box, 0, positions[i], false).green, greens[i], 1e-5f);
-
-    // The long wing trails the sweep.
-    EXPECT_TRUE(newest.leftWing == 20.0f && newest.rightWing == 10.0f);
-    const SweepScanner::Blob backward = SweepScanner::blobFor(box, 0, 0.5f, false);
-    EXPECT_TRUE(backward.leftWing == 10.0f && backward.rightWing == 20.0f);
 }
 
 TEST(Scanner, HistoryKeepsTheLastTwentyFramesNewestFirst)

@@ -44,6 +44,8 @@ class DrawingTest : public ::testing::Test, public EditorFixture
 protected:
     static constexpr int kWidth = 770;
     static constexpr int kHeight = 315;
+    // What the effect's display state shows the displays.
+    DisplayState shown{};
 
     void SetUp() override
     {
@@ -172,7 +174,7 @@ TEST_F(DrawingTest, ThePointerShowsTheValue)
     HD::addChild(group, knob);
 
     effect().setValue(kFeedback, 50.0f);
-    window->binding.refreshAll(&effect());  // before the array exists
+    window->binding.refreshAll(&owner.parameters);  // before the array exists
     knob->prepareGraphics();
     renderer->createResourcesFrom(nullptr, 0);  // unlit
     ASSERT_EQ(renderer->program(), 0u);
@@ -189,7 +191,7 @@ TEST_F(DrawingTest, ThePointerShowsTheValue)
         SCOPED_TRACE(c.value);
         if (c.value != 50.0f) {
             effect().setValue(kFeedback, c.value);
-            window->binding.refreshAll(&effect());
+            window->binding.refreshAll(&owner.parameters);
         }
         clear();
         renderer->draw();
@@ -321,7 +323,7 @@ TEST_F(DrawingTest, LightingBrightensTheKnobTowardsThePointLight)
 // number to 20 + column x 730 / 256.
 TEST_F(DrawingTest, TheWaveformFillsTheBandBetweenTheEnvelopesOrDrawsALineWhenFlat)
 {
-    auto* waveform = new HD::WaveformDisplay(window.get(), 160.0f, &window->displayState);
+    auto* waveform = new HD::WaveformDisplay(window.get(), 160.0f, &shown);
     std::unique_ptr<std::atomic<float>[]> columns(new std::atomic<float>[1024]);
     for (int i = 0; i < 256; ++i) {
         const bool left = i < 128;
@@ -369,7 +371,7 @@ TEST_F(DrawingTest, TheWaveformFillsTheBandBetweenTheEnvelopesOrDrawsALineWhenFl
 // Without its texture the scanner shows plain vertex colours, added up.
 TEST_F(DrawingTest, TheScannerBlobSitsAtTheSweepPositionAndItsTrailFollows)
 {
-    auto* kitt = new HD::SweepScanner(window.get(), 160.0f, &window->displayState);
+    auto* kitt = new HD::SweepScanner(window.get(), 160.0f, &shown);
     ASSERT_EQ(kitt->texture()->textureName, 0u);
 
     // A fresh scanner: every blob white at the left edge.
@@ -380,8 +382,8 @@ TEST_F(DrawingTest, TheScannerBlobSitsAtTheSweepPositionAndItsTrailFollows)
     EXPECT_GT(edge[2], 240);
     EXPECT_TRUE(dark(at(60, 210)));
 
-    window->displayState.sweepPosition = 0.5f;
-    window->displayState.sweepDirection = 1;
+    shown.sweepPosition = 0.5f;
+    shown.sweepDirection = 1;
     clear();
     kitt->draw();
     // Centre at 20 + 0.5 x 730 = 385: the brightest column of its row.
@@ -406,7 +408,7 @@ TEST_F(DrawingTest, TheScannerBlobSitsAtTheSweepPositionAndItsTrailFollows)
     EXPECT_FALSE(dark(at(20, 210)));
 
     // Backwards: the long wing to the right.
-    window->displayState.sweepDirection = 0;
+    shown.sweepDirection = 0;
     clear();
     kitt->draw();
     EXPECT_FALSE(dark(at(400, 210)));
@@ -424,7 +426,7 @@ TEST_F(DrawingTest, TheScannerBlobSitsAtTheSweepPositionAndItsTrailFollows)
 
 TEST_F(DrawingTest, ThePhaseDiscShowsTheWedgeOfTheLastTenFrames)
 {
-    auto* disc = new HD::PhaseDisc(window.get(), &window->displayState.lfoPhase);
+    auto* disc = new HD::PhaseDisc(window.get(), &shown.lfoPhase);
     auto anyLit = [this] {
         for (int y = 0; y <= 31; ++y)
             for (int x = 175; x <= 207; ++x)
@@ -432,7 +434,7 @@ TEST_F(DrawingTest, ThePhaseDiscShowsTheWedgeOfTheLastTenFrames)
         return false;
     };
 
-    window->displayState.lfoPhase = 0.3f;
+    shown.lfoPhase = 0.3f;
     for (int frame = 0; frame < 10; ++frame) {
         clear();
         disc->draw();
@@ -441,7 +443,7 @@ TEST_F(DrawingTest, ThePhaseDiscShowsTheWedgeOfTheLastTenFrames)
 
     // 0.1, 0.2, ... 1.0: the wedge covers 36 to 360 degrees clockwise from up.
     for (int frame = 1; frame <= 10; ++frame) {
-        window->displayState.lfoPhase = 0.1f * frame;
+        shown.lfoPhase = 0.1f * frame;
         clear();
         disc->draw();
     }

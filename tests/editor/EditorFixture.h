@@ -6,32 +6,22 @@
 
 #include "editor/HaldParfelleView.h"
 #include "effect/HaldParfelle.h"
+#include "framework/HaldParameterSource.h"
 #include "gui/UIWindow.h"
 #include "ToolkitRig.h"
 #include "tests/effect/RecordingHost.h"
 
-class TestOwner : public HD::WindowOwner
+// A window's making: the effect (with the product's editor), its parameters
+// through the framework, and the host's parent window (a
+// support::HostWindow's handle, or null for none).
+struct HostOwner
 {
-public:
-    void* parentWindow() override { return nullptr; }
-    HaldAuBase* effectObject() override { return &effect; }
-
+    explicit HostOwner(void* parent = nullptr) : parent(parent) {}
     HaldParfelle effect{nullptr, HaldParfelleView::create};
+    HaldParameterSource parameters{effect};
+    void* parent;
 };
-
-// The same over a host's window (a support::HostWindow's handle, or null).
-class HostOwner : public HD::WindowOwner
-{
-public:
-    explicit HostOwner(void* parent) : parent_(parent) {}
-    void* parentWindow() override { return parent_; }
-    HaldAuBase* effectObject() override { return &effect; }
-
-    HaldParfelle effect{nullptr, HaldParfelleView::create};
-
-private:
-    void* parent_;
-};
+using TestOwner = HostOwner;
 
 // The effect and its own editor under a recording host.
 struct RecordedEffect
@@ -45,7 +35,7 @@ using rig::editorRect;
 struct EditorFixture
 {
     TestOwner owner;
-    std::unique_ptr<HD::UIWindow> window{new HD::UIWindow(&owner, editorRect(), nullptr, nullptr)};
+    std::unique_ptr<HD::UIWindow> window{new HD::UIWindow(owner.parent, &owner.parameters, editorRect(), nullptr, nullptr)};
 
     HaldParfelle& effect() { return owner.effect; }
 };

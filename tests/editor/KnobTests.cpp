@@ -157,7 +157,7 @@ protected:
     void set(RotaryKnob* knob, float value)
     {
         effect().setValue(knob->descriptor().index, value);
-        window->binding.refreshAll(&effect());
+        window->binding.refreshAll(&owner.parameters);
         ASSERT_FLOAT_EQ(effect().getValue(knob->descriptor().index), value);
     }
 };

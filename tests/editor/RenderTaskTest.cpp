@@ -65,7 +65,7 @@ struct Editor
 
     explicit Editor(bool withFonts = true)
     {
-        window.reset(new UIWindow(&owner, editorRect(), withFonts ? tahoma(14.0f) : nullptr,
+        window.reset(new UIWindow(owner.parent, &owner.parameters, editorRect(), withFonts ? tahoma(14.0f) : nullptr,
                                   withFonts ? tahoma(11.0f) : nullptr));
     }
 
@@ -497,7 +497,7 @@ TEST_F(RenderTaskTest, WithoutAWindowToDrawInTheThreadRunsAndDrawsNothing)
 {
     // No host window at all (a window without a system window).
     HostOwner owner{nullptr};
-    UIWindow bare(&owner, editorRect(), nullptr, nullptr);
+    UIWindow bare(owner.parent, &owner.parameters, editorRect(), nullptr, nullptr);
     HD::CreateRenderTask(&bare);
     EXPECT_TRUE(HD::renderRunning(&bare));
     std::vector<unsigned char> pixels;

@@ -50,7 +50,7 @@ struct BindingRig
     Control* control(int index)
     {
         auto* c = new Control(index, &r.window);
-        binding.addControl(index, c, &r.effect);
+        binding.addControl(index, c, r.window.descriptors[static_cast<size_t>(index)]);
         return c;
     }
 
@@ -69,9 +69,10 @@ TEST(BindingTest, ParametersWithNothingToShowNeverGetControls)
     // The window's own binding, filled by the control's constructor, agrees.
     EXPECT_TRUE(b.r.window.binding.controls(rig::kUnused).empty());
     // Nor do indices the effect does not have.
-    b.binding.addControl(-1, unused, &b.r.effect);
-    b.binding.addControl(rig::kRigParameterCount, unused, &b.r.effect);
-    b.binding.addControl(b.binding.parameterCount(), unused, &b.r.effect);
+    const HD::ParameterDescriptor& ranged = b.r.window.descriptors[rig::kLevel];
+    b.binding.addControl(-1, unused, ranged);
+    b.binding.addControl(rig::kRigParameterCount, unused, ranged);
+    b.binding.addControl(b.binding.parameterCount(), unused, ranged);
     for (int i = 0; i < b.binding.parameterCount(); ++i) EXPECT_TRUE(b.binding.controls(i).empty()) << i;
 
     // A parameter with a range is bound.
@@ -136,14 +137,14 @@ TEST(BindingTest, RefreshAllSendsEachBoundParameterItsCurrentValue)
     b.r.effect.setValue(rig::kCutoff, 2500.0f);
     b.r.effect.setValue(rig::kSteps, 4.0f);  // no control: not sent
 
-    b.binding.refreshAll(&b.r.effect);
+    b.binding.refreshAll(&b.r.parameters);
     const std::vector<Delivery> expected = {
         {level1, rig::kLevel, 0.3f}, {level2, rig::kLevel, 0.3f}, {cutoff, rig::kCutoff, 2500.0f}};
     EXPECT_EQ(b.recorder.deliveries, expected);
 
     // The window's binding delivers to the controls themselves, which show the
     // values normalised: 0.3 on 0..1; ln(2500/50) / ln(12000/50) for the cutoff.
-    b.r.window.binding.refreshAll(&b.r.effect);
+    b.r.window.binding.refreshAll(&b.r.parameters);
     EXPECT_FLOAT_EQ(level1->value(), 0.3f);
     EXPECT_FLOAT_EQ(level2->value(), 0.3f);
     EXPECT_NEAR(cutoff->value(), std::log(50.0) / std::log(240.0), 1e-6);

@@ -36,7 +36,7 @@ TEST(ControlTest, CopiesItsDescriptorAndStepsForWholeNumberUnits)
     EXPECT_FLOAT_EQ(d.minimum, 50.0f);
     EXPECT_FLOAT_EQ(d.maximum, 12000.0f);
     EXPECT_FLOAT_EQ(d.defaultValue, 1000.0f);
-    EXPECT_EQ(d.effect, &r.effect);
+    EXPECT_EQ(d.source, &r.parameters);
     EXPECT_EQ(d.unitName, nullptr);
     EXPECT_EQ(d.flags, 0);
     EXPECT_FLOAT_EQ(cutoff->value(), 0.0f);
@@ -50,7 +50,7 @@ TEST(ControlTest, CopiesItsDescriptorAndStepsForWholeNumberUnits)
 
     // Indexed, boolean, 11 and beats; nothing else.
     for (int unit = 0; unit < 40; ++unit)
-        EXPECT_EQ(HD::isSteppedUnit(unit), unit == 1 || unit == 2 || unit == 11 || unit == 23) << unit;
+        EXPECT_EQ(isSteppedUnit(unit), unit == 1 || unit == 2 || unit == 11 || unit == 23) << unit;
 }
 
 TEST(ControlTest, BoundsAndHitTestIncludeTheEdges)

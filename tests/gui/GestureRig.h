@@ -110,16 +110,13 @@ public:
     CountingEffect() : HaldAuBase(countingHost, rig::kRigParameters, rig::kRigParameterCount) {}
 };
 
-class HostedOwner : public HD::WindowOwner
+// What a window is made with: the host's parent window and the effect's
+// parameters through the framework.
+struct HostedOwner
 {
-public:
-    HostedOwner(HaldAuBase* effect, void* parent) : effect_(effect), parent_(parent) {}
-    void* parentWindow() override { return parent_; }
-    HaldAuBase* effectObject() override { return effect_; }
-
-private:
-    HaldAuBase* effect_;
-    void* parent_;
+    HostedOwner(HaldAuBase* effect, void* parent) : parameters(*effect), parent(parent) {}
+    HaldParameterSource parameters;
+    void* parent;
 };
 
 inline HD::WindowRect rectangle(int left, int top, int width, int height)

@@ -22,7 +22,7 @@ namespace {
 struct GestureFixture : ::testing::Test
 {
     GestureFixture()
-        : owner(&effect, nullptr), window(&owner, rectangle(0, 0, 200, 100), nullptr, nullptr),
+        : owner(&effect, nullptr), window(owner.parent, &owner.parameters, rectangle(0, 0, 200, 100), nullptr, nullptr),
           element(new RecordingElement(&window, 50, 20, 150, 80))
     {
         HD::addChild(window.root, element);

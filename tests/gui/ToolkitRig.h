@@ -10,6 +10,7 @@
 
 #include "framework/HaldAuBase.h"
 #include "framework/HaldEditor.h"
+#include "framework/HaldParameterSource.h"
 #include "gui/UIFont.h"
 #include "gui/UIWindow.h"
 #include "support/System.h"
@@ -94,17 +95,6 @@ public:
     RigEditor* editor = nullptr;
 };
 
-class RigOwner : public HD::WindowOwner
-{
-public:
-    explicit RigOwner(HaldAuBase* effect) : effect_(effect) {}
-    void* parentWindow() override { return nullptr; }
-    HaldAuBase* effectObject() override { return effect_; }
-
-private:
-    HaldAuBase* effect_;
-};
-
 // The editor's size, 770 x 315.
 inline HD::WindowRect editorRect()
 {
@@ -119,7 +109,7 @@ inline HD::WindowRect editorRect()
 struct Rig
 {
     explicit Rig(HD::UIFont* font = nullptr, bool withEditor = true)
-        : effect(withEditor), owner(&effect), window(&owner, editorRect(), font, nullptr)
+        : effect(withEditor), parameters(effect), window(nullptr, &parameters, editorRect(), font, nullptr)
     {
         if (effect.editor) effect.editor->window = &window;
     }
@@ -129,7 +119,7 @@ struct Rig
     }
 
     RigEffect effect;
-    RigOwner owner;
+    HaldParameterSource parameters;
     HD::UIWindow window;
 };
 

@@ -42,7 +42,7 @@ struct HostedEditor
     CountingEffect effect;
     Host host{300, 200};
     HostedOwner owner{&effect, host.handle()};
-    std::unique_ptr<HD::UIWindow> window{new HD::UIWindow(&owner, rectangle(0, 0, 200, 100), nullptr, nullptr)};
+    std::unique_ptr<HD::UIWindow> window{new HD::UIWindow(owner.parent, &owner.parameters, rectangle(0, 0, 200, 100), nullptr, nullptr)};
 };
 
 // The same with one element over window x 50..150, y 20..80 (pixel rows
@@ -286,10 +286,10 @@ TEST(EditorWindow, TheClassIsRegisteredOnceWhileAnyEditorIsOpen)
     };
     EXPECT_FALSE(registered());
 
-    auto first = std::make_unique<HD::UIWindow>(&owner, rectangle(0, 0, 100, 100), nullptr, nullptr);
+    auto first = std::make_unique<HD::UIWindow>(owner.parent, &owner.parameters, rectangle(0, 0, 100, 100), nullptr, nullptr);
     EXPECT_STREQ(platform::windowClassName(), expectedName);
     EXPECT_TRUE(registered());
-    auto second = std::make_unique<HD::UIWindow>(&owner, rectangle(100, 0, 100, 100), nullptr, nullptr);
+    auto second = std::make_unique<HD::UIWindow>(owner.parent, &owner.parameters, rectangle(100, 0, 100, 100), nullptr, nullptr);
     EXPECT_EQ(HD::UIWindow::liveWindows(), 2);
     ASSERT_NE(first->childWindow(), nullptr);
     ASSERT_NE(second->childWindow(), nullptr);
@@ -301,7 +301,7 @@ TEST(EditorWindow, TheClassIsRegisteredOnceWhileAnyEditorIsOpen)
     EXPECT_FALSE(registered());
 
     // And again from the start.
-    auto third = std::make_unique<HD::UIWindow>(&owner, rectangle(0, 0, 100, 100), nullptr, nullptr);
+    auto third = std::make_unique<HD::UIWindow>(owner.parent, &owner.parameters, rectangle(0, 0, 100, 100), nullptr, nullptr);
     EXPECT_TRUE(registered());
     ASSERT_NE(third->childWindow(), nullptr);
     third.reset();
@@ -314,7 +314,7 @@ TEST(EditorWindow, TheChildWindowSitsInTheHostsWindowAtTheRectangle)
     Host host(400, 300);
     ASSERT_TRUE(host.ok());
     HostedOwner owner(&effect, host.handle());
-    HD::UIWindow window(&owner, rectangle(10, 20, 150, 120), nullptr, nullptr);
+    HD::UIWindow window(owner.parent, &owner.parameters, rectangle(10, 20, 150, 120), nullptr, nullptr);
     ASSERT_NE(window.childWindow(), nullptr);
     void* child = window.childWindow()->handle();
     EXPECT_EQ(Host::systemParentOf(child), host.handle());
@@ -363,7 +363,7 @@ TEST(EditorWindow, ANonexistentParentGivesAWindowWithoutASystemWindow)
     CountingEffect effect;
     void* bogus = support::bogusWindowHandle();
     HostedOwner owner(&effect, bogus);
-    HD::UIWindow window(&owner, rectangle(0, 0, 200, 100), nullptr, nullptr);
+    HD::UIWindow window(owner.parent, &owner.parameters, rectangle(0, 0, 200, 100), nullptr, nullptr);
     EXPECT_EQ(window.childWindow(), nullptr);
     window.processEvents();
 }
@@ -372,7 +372,7 @@ TEST(EditorWindow, CreationDerivesTheProjectionAndDescriptorsAndBuildsTheRootAnd
 {
     CountingEffect effect;
     HostedOwner owner(&effect, nullptr);
-    HD::UIWindow window(&owner, rectangle(0, 0, 770, 315), nullptr, nullptr);
+    HD::UIWindow window(owner.parent, &owner.parameters, rectangle(0, 0, 770, 315), nullptr, nullptr);
     EXPECT_EQ(window.viewWidth, 770);
     EXPECT_EQ(window.viewHeight, 315);
     EXPECT_NEAR(window.aspect, 770.0 / 315.0, 1e-6);
@@ -400,7 +400,7 @@ TEST(EditorWindow, CreationDerivesTheProjectionAndDescriptorsAndBuildsTheRootAnd
         EXPECT_EQ(d.minimum, rig::kRigParameters[i].minimum);
         EXPECT_EQ(d.maximum, rig::kRigParameters[i].maximum);
         EXPECT_EQ(d.defaultValue, rig::kRigParameters[i].defaultValue);
-        EXPECT_EQ(d.effect, &effect);
+        EXPECT_EQ(d.source, &owner.parameters);
     }
 
     ASSERT_EQ(window.elements.size(), 1u);
@@ -427,7 +427,7 @@ TEST(EditorWindow, WithAFontTheVersionCaptionStandsAtTheTopLeft)
     const float descender = font->descender();
     CountingEffect effect;
     HostedOwner owner(&effect, nullptr);
-    HD::UIWindow window(&owner, rectangle(0, 0, 770, 315), font, nullptr);
+    HD::UIWindow window(owner.parent, &owner.parameters, rectangle(0, 0, 770, 315), font, nullptr);
     EXPECT_EQ(window.font, font);
     ASSERT_EQ(window.text->runs().size(), 1u);
     const HD::StaticText::Run& run = window.text->runs()[0];
@@ -446,7 +446,7 @@ TEST(EditorWindow, AFontThatHoldsNothingIsDroppedAndDeleted)
     ASSERT_FALSE(missing->loaded());
     CountingEffect effect;
     HostedOwner owner(&effect, nullptr);
-    HD::UIWindow window(&owner, rectangle(0, 0, 770, 315), missing, nullptr);
+    HD::UIWindow window(owner.parent, &owner.parameters, rectangle(0, 0, 770, 315), missing, nullptr);
     EXPECT_EQ(window.font, nullptr);
     EXPECT_TRUE(window.text->runs().empty());
     platform::setErrorReporter(before);

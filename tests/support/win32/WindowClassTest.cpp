@@ -13,7 +13,7 @@ TEST(EditorWindow, TheClassHasTheStyleCursorAndBrushOfTheDesign)
 {
     CountingEffect effect;
     HostedOwner owner(&effect, nullptr);
-    HD::UIWindow window(&owner, rectangle(0, 0, 100, 100), nullptr, nullptr);
+    HD::UIWindow window(owner.parent, &owner.parameters, rectangle(0, 0, 100, 100), nullptr, nullptr);
     WNDCLASSA wc{};
     ASSERT_TRUE(GetClassInfoA(GetModuleHandleA(nullptr), platform::windowClassName(), &wc));
     EXPECT_EQ(wc.style, 0x4020u);  // CS_OWNDC | CS_GLOBALCLASS; no CS_DBLCLKS
