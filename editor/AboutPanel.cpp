@@ -3,6 +3,7 @@
 #include "editor/AboutDialog.h"
 #include "editor/RenderTask.h"
 #include "gui/GL.h"
+#include "gui/Rectangles.h"
 #include "gui/Group.h"
 #include "gui/UIElement.h"
 #include "gui/UIFont.h"
@@ -88,25 +89,10 @@ HD::BoundingBox boxOf(const Item& item)
     return box;
 }
 
-void fill(const HD::BoundingBox& box)
-{
-    glBegin(GL_QUADS);
-    glVertex2f(box.minX, box.minY);
-    glVertex2f(box.maxX, box.minY);
-    glVertex2f(box.maxX, box.maxY);
-    glVertex2f(box.minX, box.maxY);
-    glEnd();
-}
+void fill(const HD::BoundingBox& box) { HD::fillRectangle(box); }
 
-void outline(const HD::BoundingBox& box)
-{
-    glBegin(GL_LINE_LOOP);
-    glVertex2f(box.minX + 0.5f, box.minY + 0.5f);
-    glVertex2f(box.maxX - 0.5f, box.minY + 0.5f);
-    glVertex2f(box.maxX - 0.5f, box.maxY - 0.5f);
-    glVertex2f(box.minX + 0.5f, box.maxY - 0.5f);
-    glEnd();
-}
+// One-pixel lines on whole pixels.
+void outline(const HD::BoundingBox& box) { HD::outlineRectangle(box, 0.5f); }
 
 HD::BoundingBox grown(HD::BoundingBox box, float by)
 {

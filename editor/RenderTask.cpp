@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <mutex>
-#include <string>
+#include <initializer_list>
 
 #include "editor/DisplayFeed.h"
+#include "editor/StatusLine.h"
 #include "gui/RenderLayer.h"
 #include "gui/GL.h"
 #include "gui/ParameterSource.h"
+#include "gui/Rectangles.h"
 #include "gui/Group.h"
 #include "gui/UIElement.h"
 #include "gui/UIFont.h"
@@ -32,20 +32,7 @@ constexpr int kImageWidth = 1024;
 constexpr int kImageHeight = 512;
 constexpr int kFrameWaitMilliseconds = 33;
 constexpr int kStopGraceMilliseconds = 5000;
-// The status line: a band across the panel; a parameter's name ends a gap
-// before the value's column, a button's description starts further left.
-constexpr float kStatusBandY = 290.0f;
-constexpr float kStatusBandLeft = 20.0f;
-constexpr float kStatusBandRight = 750.0f;
-constexpr float kStatusValueX = 550.0f;
-constexpr float kStatusNameGap = 10.0f;
-constexpr float kStatusDescriptionX = 500.0f;
-// The floating tooltip keeps this far from the panel's sides.
-constexpr float kTooltipMargin = 5.0f;
-constexpr float kPanelWidth = 770.0f;
 constexpr float kBackgroundColour[3] = {0.2f, 0.2f, 0.0f};
-
-std::atomic<bool> floatingTooltips{false};
 
 using Clock = std::chrono::steady_clock;
 
@@ -61,9 +48,7 @@ public:
         if (thread) thread->stop(kStopGraceMilliseconds);
         thread.reset();
         renderRunning = false;
-        std::lock_guard<std::mutex> lock(captureMutex);
-        drawing = false;
-        captured.notify_all();
+        capture.stop();
     }
 
     UIWindow* const window;
@@ -84,15 +69,7 @@ public:
     std::atomic<long long> firstFrameNanoseconds{-1};
     std::atomic<RenderStatistics::Background> background{RenderStatistics::Background::NotMade};
 
-    // A test's request for the next frame's pixels.
-    std::mutex captureMutex;
-    std::condition_variable captured;
-    bool drawing = true;          // false once the thread draws no more frames
-    bool captureWanted = false;
-    bool captureArmed = false;    // the request came before this frame began
-    long captureSerial = 0;
-    std::vector<unsigned char> capture;
-    CapturedFrame captureInfo;
+    FrameCapture capture;
 };
 
 void clearGLErrors()
@@ -102,26 +79,29 @@ void clearGLErrors()
     }
 }
 
-void setLight(GLenum light, const float diffuse[4], const float specular[4], const float position[4])
+struct Light
 {
-    glEnable(light);
-    glLightfv(light, GL_DIFFUSE, diffuse);
-    glLightfv(light, GL_SPECULAR, specular);
-    glLightfv(light, GL_POSITION, position);
-}
+    GLenum id;
+    float diffuse[4];
+    float specular[4];
+    const float* position;
+};
 
-void setMaterial(const float specular[4])
+// The ambient light, each light given and the material's shine.
+void setLights(std::initializer_list<Light> lights, const float (&specular)[4])
 {
+    const float ambient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+    for (const Light& light : lights) {
+        glEnable(light.id);
+        glLightfv(light.id, GL_DIFFUSE, light.diffuse);
+        glLightfv(light.id, GL_SPECULAR, light.specular);
+        glLightfv(light.id, GL_POSITION, light.position);
+    }
     glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 40.0f);
     glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
     glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
     glEnable(GL_COLOR_MATERIAL);
-}
-
-void setAmbient()
-{
-    const float ambient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
 }
 
 // The static parts of the panel, drawn upside down (the background quad's
@@ -229,68 +209,8 @@ void setupSceneLighting()
     glCullFace(GL_BACK);
     glEnable(GL_CULL_FACE);
     glEnable(GL_LIGHTING);
-    setAmbient();
-    const float diffuse[4] = {0.6f, 0.6f, 0.6f, 1.0f};
-    const float specular[4] = {0.3f, 0.3f, 0.3f, 1.0f};
     const float position[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    setLight(GL_LIGHT0, diffuse, specular, position);
-    const float material[4] = {0.7f, 0.5f, 0.5f, 1.0f};
-    setMaterial(material);
-}
-
-void drawStatusLine(UIWindow& window, const ParameterDescriptor& descriptor, float y0, char* tooltip)
-{
-    UIFont* font = window.font;
-    const char* name = descriptor.name;
-    drawString(font, name, kStatusValueX - textWidth(font, name) - kStatusNameGap, y0);
-    char display[128] = {};
-    char label[128] = {};
-    window.parameters()->text(descriptor.index, display, label);
-    display[sizeof display - 1] = '\0';
-    label[sizeof label - 1] = '\0';
-    drawString(font, display, kStatusValueX, y0);
-    if (label[0]) drawString(font, label, 590.0f, y0);
-    if (tooltip) {
-        std::string text = std::string(name) + " " + display;
-        if (label[0]) text += std::string(" ") + label;
-        // The tooltip holds 255 characters; longer texts are cut.
-        const size_t length = std::min(text.size(), size_t{255});
-        std::memcpy(tooltip, text.data(), length);
-        tooltip[length] = '\0';
-    }
-}
-
-void drawTooltip(UIWindow& window, const char* text)
-{
-    UIFont* font = window.font;
-    UIElement* element = window.tooltipElement.load(std::memory_order_relaxed);
-    if (element && text) {
-        window.tooltipAlpha = tooltipFadeIn(window.tooltipAlpha);
-        std::snprintf(window.tooltipText, sizeof window.tooltipText, "%s", text);
-        const BoundingBox box = windowBounds(element);
-        const float width = textWidth(font, window.tooltipText);
-        window.tooltipBox[0] = tooltipLeft(box.centreX(), width);
-        window.tooltipBox[1] = box.centreY();
-        window.tooltipBox[2] = width;
-        window.tooltipBox[3] = lineHeight(font);
-    } else {
-        window.tooltipAlpha = tooltipFadeOut(window.tooltipAlpha);
-    }
-    if (window.tooltipAlpha <= 0.0f) return;
-    const float x = window.tooltipBox[0], y = window.tooltipBox[1];
-    const float w = window.tooltipBox[2], h = window.tooltipBox[3];
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor4f(0.7f, 0.7f, 0.7f, 0.5f * window.tooltipAlpha);
-    glBegin(GL_QUADS);
-    glVertex2f(x - 5.0f, y);
-    glVertex2f(x + w + 5.0f, y);
-    glVertex2f(x + w + 5.0f, y + h);
-    glVertex2f(x - 5.0f, y + h);
-    glEnd();
-    glDisable(GL_BLEND);
-    glColor4f(0.8f, 0.8f, 0.8f, 0.9f * window.tooltipAlpha);
-    drawString(font, window.tooltipText, x, y - descender(font));
+    setLights({{GL_LIGHT0, {0.6f, 0.6f, 0.6f, 1.0f}, {0.3f, 0.3f, 0.3f, 1.0f}, position}}, {0.7f, 0.5f, 0.5f, 1.0f});
 }
 
 void drawOverlay(UIWindow& window)
@@ -298,57 +218,21 @@ void drawOverlay(UIWindow& window)
     glDisable(GL_CULL_FACE);
     glDisable(GL_LIGHTING);
     // Lighting stays off here: these lights feed the knobs' vertex program.
-    setAmbient();
-    const float diffuse0[4] = {0.8f, 0.8f, 0.8f, 1.0f};
-    const float specular0[4] = {0.2f, 0.2f, 0.2f, 1.0f};
-    const float position0[4] = {0.6f, 0.6f, 0.5f, 0.0f};
-    setLight(GL_LIGHT0, diffuse0, specular0, position0);
+    // The second follows the hovered element.
     if (UIElement* hovered = window.hoverElement.load(std::memory_order_relaxed)) {
         const BoundingBox box = windowBounds(hovered);
         window.lightPosition[0] = 0.9f * window.lightPosition[0] + 0.1f * box.centreX();
         window.lightPosition[1] = 0.9f * window.lightPosition[1] + 0.1f * box.centreY();
     }
-    const float diffuse1[4] = {0.9f, 0.9f, 0.9f, 1.0f};
-    const float specular1[4] = {0.5f, 0.5f, 0.7f, 1.0f};
-    setLight(GL_LIGHT1, diffuse1, specular1, window.lightPosition);
-    const float material[4] = {0.5f, 0.5f, 0.5f, 1.0f};
-    setMaterial(material);
+    const float position0[4] = {0.6f, 0.6f, 0.5f, 0.0f};
+    setLights({{GL_LIGHT0, {0.8f, 0.8f, 0.8f, 1.0f}, {0.2f, 0.2f, 0.2f, 1.0f}, position0},
+               {GL_LIGHT1, {0.9f, 0.9f, 0.9f, 1.0f}, {0.5f, 0.5f, 0.7f, 1.0f}, window.lightPosition}},
+              {0.5f, 0.5f, 0.5f, 1.0f});
 
     if (window.root) window.root->draw();
     glDepthMask(GL_FALSE);
     for (RenderLayer* layer : window.layers) layer->draw();
-
-    UIFont* font = window.font;
-    if (!font) return;
-    const float band = lineHeight(font);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor4f(0.9f, 0.9f, 0.9f, 0.1f);
-    glBegin(GL_QUADS);
-    glVertex2f(kStatusBandLeft, kStatusBandY);
-    glVertex2f(kStatusBandRight, kStatusBandY);
-    glVertex2f(kStatusBandRight, kStatusBandY + band);
-    glVertex2f(kStatusBandLeft, kStatusBandY + band);
-    glEnd();
-    glDisable(GL_BLEND);
-
-    const float y0 = kStatusBandY - descender(font);
-    glColor3f(0.5f, 0.5f, 0.5f);
-    const bool floating = floatingTooltipEnabled();
-    char composed[256] = {};
-    const char* tooltip = nullptr;
-    const int active = window.activeIndex.load(std::memory_order_relaxed);
-    const int index = active >= 0 ? active : window.hoverIndex.load(std::memory_order_relaxed);
-    if (index >= 0 && index < window.parameterCount() && window.parameters()) {
-        drawStatusLine(window, window.descriptors[static_cast<size_t>(index)], y0, floating ? composed : nullptr);
-        if (floating) tooltip = composed;
-    } else if (index < UIWindow::kNoHover) {
-        if (const char* const* table = window.descriptionTable.load(std::memory_order_relaxed)) {
-            tooltip = table[UIWindow::descriptionRow(index)];
-            drawString(font, tooltip, kStatusDescriptionX, y0);
-        }
-    }
-    if (floating) drawTooltip(window, tooltip);
+    drawStatusLine(window);
 }
 
 void drawBackgroundQuad(RenderTask& task)
@@ -375,23 +259,6 @@ void drawBackgroundQuad(RenderTask& task)
     glVertex2f(-1.0f, 1.0f);
     glEnd();
     glDisable(GL_TEXTURE_2D);
-}
-
-void serveCapture(RenderTask& task)
-{
-    std::lock_guard<std::mutex> lock(task.captureMutex);
-    // A frame begun before the request may show state older than the
-    // caller's last change: only a frame begun after it is served.
-    if (!task.captureWanted || !task.captureArmed) return;
-    UIWindow& window = *task.window;
-    task.capture.assign(static_cast<size_t>(window.viewWidth) * static_cast<size_t>(window.viewHeight) * 4u, 0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, window.viewWidth, window.viewHeight, GL_RGBA, GL_UNSIGNED_BYTE, task.capture.data());
-    task.captureInfo.number = task.frames.load();
-    if (const DisplayFeed* feed = DisplayFeed::of(&window)) task.captureInfo.state = feed->state;
-    task.captureWanted = false;
-    ++task.captureSerial;
-    task.captured.notify_all();
 }
 
 // False when the context could not be made current (the host destroyed
@@ -434,7 +301,8 @@ bool renderFrame(RenderTask& task)
     glLoadIdentity();
     drawOverlay(window);
 
-    serveCapture(task);
+    const DisplayFeed* feed = DisplayFeed::of(&window);
+    task.capture.serve(window.viewWidth, window.viewHeight, task.frames.load(), feed ? &feed->state : nullptr);
     task.context->swapBuffers();
     return true;
 }
@@ -461,16 +329,9 @@ void renderLoop(platform::RenderThread& thread, void* argument)
     UIWindow& window = *task.window;
     initGraphics(task);
     const bool drawing = task.context && task.context->current();
-    if (!drawing) {
-        std::lock_guard<std::mutex> lock(task.captureMutex);
-        task.drawing = false;
-        task.captured.notify_all();
-    }
+    if (!drawing) task.capture.stop();
     do {
-        {
-            std::lock_guard<std::mutex> lock(task.captureMutex);
-            task.captureArmed = task.captureWanted;
-        }
+        task.capture.beginPass();
         for (RenderLayer* layer : window.layers) layer->update();
         if (drawing) {
             const double cpuBefore = platform::threadCpuSeconds();
@@ -485,11 +346,7 @@ void renderLoop(platform::RenderThread& thread, void* argument)
             }
         }
     } while (!thread.waitForQuit(kFrameWaitMilliseconds));
-    {
-        std::lock_guard<std::mutex> lock(task.captureMutex);
-        task.drawing = false;
-        task.captured.notify_all();
-    }
+    task.capture.stop();
     releaseGraphics(task);
 }
 
@@ -535,25 +392,6 @@ bool renderRunning(const UIWindow* window)
     return task && task->renderRunning;
 }
 
-bool floatingTooltipEnabled() { return floatingTooltips.load(std::memory_order_relaxed); }
-void setFloatingTooltipEnabled(bool enabled) { floatingTooltips.store(enabled, std::memory_order_relaxed); }
-
-float tooltipFadeIn(float alpha) { return 0.84f * alpha + 0.16f; }
-
-float tooltipFadeOut(float alpha)
-{
-    alpha *= 0.89f;
-    return alpha < 1.0f / 255.0f ? 0.0f : alpha;
-}
-
-float tooltipLeft(float centreX, float width)
-{
-    float x = centreX - width / 2.0f;
-    if (x < kTooltipMargin) x = kTooltipMargin;
-    if (x > kPanelWidth - kTooltipMargin - width) x = kPanelWidth - kTooltipMargin - width;
-    return x;
-}
-
 RenderStatistics renderStatistics(const UIWindow* window)
 {
     RenderStatistics statistics;
@@ -572,18 +410,7 @@ bool captureNextFrame(UIWindow* window, std::vector<unsigned char>& pixels, int 
                       CapturedFrame* frame)
 {
     RenderTask* task = taskOf(window);
-    if (!task || !task->renderRunning) return false;
-    std::unique_lock<std::mutex> lock(task->captureMutex);
-    if (!task->drawing) return false;
-    const long serial = task->captureSerial;
-    task->captureWanted = true;
-    const bool done = task->captured.wait_for(lock, std::chrono::milliseconds(timeoutMilliseconds),
-                                              [&] { return task->captureSerial != serial || !task->drawing; });
-    task->captureWanted = false;
-    if (!done || task->captureSerial == serial) return false;
-    pixels = task->capture;
-    if (frame) *frame = task->captureInfo;
-    return true;
+    return task && task->renderRunning && task->capture.next(pixels, timeoutMilliseconds, frame);
 }
 
 }  // namespace HD

@@ -9,7 +9,8 @@
 
 #include <vector>
 
-#include "framework/DisplayState.h"
+#include "editor/FrameCapture.h"
+#include "editor/StatusLine.h"
 
 namespace HD {
 
@@ -26,19 +27,6 @@ void CreateRenderTask(UIWindow* window);
 void DestroyRenderTask(UIWindow* window);
 bool renderRunning(const UIWindow* window);
 
-// The floating tooltip preference, for every editor of the process.
-bool floatingTooltipEnabled();
-void setFloatingTooltipEnabled(bool enabled);
-
-// The tooltip's fade: towards 1 by 16 % of the way per frame while there is
-// something to show, and otherwise down by 11 % per frame, to 0 once below
-// 1/255 (it would no longer change a pixel).
-float tooltipFadeIn(float alpha);
-float tooltipFadeOut(float alpha);
-// The tooltip's left edge for a box centred at centreX: never left of 5,
-// never ending right of 765.
-float tooltipLeft(float centreX, float width);
-
 // Measurements of a window's latest render thread (tests and benchmarks),
 // also after it stopped.
 struct RenderStatistics
@@ -53,16 +41,9 @@ struct RenderStatistics
 };
 RenderStatistics renderStatistics(const UIWindow* window);
 
-// Tests: the next frame the render thread begins after the call, so one
-// that shows every change made before it, read back just before its swap: viewWidth x viewHeight RGBA pixels, bottom row
-// first. False when no thread runs, it draws no frames (no context) or none
-// came within timeoutMilliseconds. With frame, also which frame it was
-// (frames drawn before it by this thread) and the display state it showed.
-struct CapturedFrame
-{
-    long number = -1;
-    DisplayState state{};
-};
+// Tests: the window's next frame (FrameCapture), viewWidth x viewHeight RGBA
+// pixels, bottom row first. False when no thread runs, it draws no frames (no
+// context) or none came within timeoutMilliseconds.
 bool captureNextFrame(UIWindow* window, std::vector<unsigned char>& pixels, int timeoutMilliseconds,
                       CapturedFrame* frame = nullptr);
 

@@ -1,6 +1,7 @@
 #include "gui/Button.h"
 
 #include "gui/GL.h"
+#include "gui/Rectangles.h"
 #include "gui/StaticText.h"
 #include "gui/UIFont.h"
 #include "gui/UIWindow.h"
@@ -34,12 +35,7 @@ Button::Button(UIWindow* window, const char* label, Action action, void* context
 void Button::draw()
 {
     glColor3f(0.0f, 1.0f, 0.0f);
-    glBegin(GL_LINE_LOOP);
-    glVertex2f(bounds.minX, bounds.minY);
-    glVertex2f(bounds.maxX, bounds.minY);
-    glVertex2f(bounds.maxX, bounds.maxY);
-    glVertex2f(bounds.minX, bounds.maxY);
-    glEnd();
+    outlineRectangle(bounds);
 }
 
 void Button::getBounds(BoundingBox& box) { box.enlarge(bounds); }
@@ -73,17 +69,8 @@ FlatButton::FlatButton(UIWindow* window, const char* label, Action action, void*
 
 void FlatButton::draw()
 {
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glideColour(colour, targetColour);
-    glColor4fv(colour);
-    glBegin(GL_QUADS);
-    glVertex2f(bounds.minX, bounds.minY);
-    glVertex2f(bounds.maxX, bounds.minY);
-    glVertex2f(bounds.maxX, bounds.maxY);
-    glVertex2f(bounds.minX, bounds.maxY);
-    glEnd();
-    glDisable(GL_BLEND);
+    blendRectangle(bounds, colour);
 }
 
 void FlatButton::mouseEnter()
