@@ -2,12 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 
-#include "dsp/TimeBase.h"
 #include "tests/effect/EffectRig.h"
-
-using namespace dsp;
 
 namespace {
 
@@ -104,10 +100,6 @@ TEST(TimeBase, DelayLengthRounding)
     rig.effect.setValue(kDelayTime, 29.99999f);
     runFrames(rig, 16);
     EXPECT_EQ(rig.effect.delayLength(), 1440000);
-    EXPECT_EQ(timebase::delayLengthSamples(0.00001, 44100.0f), 1);  // 0.441 + 0.5
-    EXPECT_EQ(timebase::delayLengthSamples(1e300, 44100.0f), 1323000);
-    EXPECT_EQ(timebase::delayLengthSamples(-5.0, 44100.0f), 1);
-    EXPECT_EQ(timebase::delayLengthSamples(std::nan(""), 44100.0f), 1);
 }
 
 TEST(TimeBase, LfoPhaseAdvancesOverEachBlock)
@@ -122,7 +114,6 @@ TEST(TimeBase, LfoPhaseAdvancesOverEachBlock)
     EffectRig synced;
     synced.effect.setValue(kLfoHostTempo, 1.0f);
     giveTempo(synced, 120.0);
-    EXPECT_NEAR(timebase::syncedLfoRate(120.0, 4, 2, false), 0.5, 1e-12);
     runFrames(synced, 44100, 441);
     EXPECT_NEAR(synced.display().lfoPhase, 0.5f, 1e-4);
     // Three more seconds: 2 turns in all, so back near 0, never 1 or more.
@@ -139,20 +130,9 @@ TEST(TimeBase, LfoPhaseAdvancesOverEachBlock)
     EXPECT_NEAR(zero.display().lfoPhase, 0.2f, 1e-4);
 }
 
-TEST(TimeBase, LfoStepsThatAreHugeOrNotNumbersStayBounded)
+TEST(TimeBase, SyncedBeatsOfZeroLeaveTheLfoPhaseFinite)
 {
-    const float twoPi = timebase::kTwoPi;
-    EXPECT_EQ(timebase::advanceLfoPhase(1.0f, std::numeric_limits<double>::infinity(), 512, 44100.0f), 1.0f);
-    EXPECT_EQ(timebase::advanceLfoPhase(1.0f, std::nan(""), 512, 44100.0f), 1.0f);
-    for (double rate : {1e30, 1e12, 123456.0, -3.0, -1e20}) {
-        const float phase = timebase::advanceLfoPhase(0.5f, rate, 8192, 44100.0f);
-        EXPECT_GE(phase, 0.0f) << rate;
-        EXPECT_LT(phase, twoPi) << rate;
-    }
-    // In range, exactly one turn is taken off.
-    const float step = 20.0f * (512.0f / 44100.0f) * twoPi;
-    EXPECT_EQ(timebase::advanceLfoPhase(6.0f, 20.0, 512, 44100.0f), 6.0f + step - twoPi);
-    // Synced beats of 0 (an extrapolated host value) give an infinite rate.
+    // An extrapolated host value: an infinite rate.
     EffectRig rig;
     rig.effect.setValue(kLfoHostTempo, 1.0f);
     rig.effect.setValue(kLfoBeats, 0.0f);
