@@ -145,20 +145,96 @@ void HaldParfelleView::parameterChanged(int index, float value)
     notifying_.fetch_sub(1, std::memory_order_acq_rel);
 }
 
-int HaldParfelleView::buildPanel(float x, float y)
-{
-    using namespace HD;
+namespace {
 
-    setFloatingTooltipEnabled(readPreference(0, constantString(kFloatingTooltipPreference)) != 0);
+// The panel's groups of knobs, in the order they are laid out.
+struct PanelGroups
+{
+    HD::NamedGroup *delay, *mix, *filter, *sync, *lfoSync, *lfo;
+};
+
+void readDisplayPreferences()
+{
+    HD::setFloatingTooltipEnabled(readPreference(0, constantString(kFloatingTooltipPreference)) != 0);
     eyeCandy = readPreference(1, constantString(kEyeCandyPreference)) != 0;
     constantRedraw = readPreference(1, constantString(kConstantRedrawPreference)) != 0;
-
     const float hover[4] = {0.5f, 0.6f, 0.7f, 0.6f};
     const float normal[4] = {0.4f, 0.4f, 0.6f, 0.5f};
     for (int i = 0; i < 4; ++i) {
-        NamedGroup::hoverColour[i] = hover[i];
-        NamedGroup::normalColour[i] = normal[i];
+        HD::NamedGroup::hoverColour[i] = hover[i];
+        HD::NamedGroup::normalColour[i] = normal[i];
     }
+}
+
+// Every group with its knobs (each captioned from the parameter table), the
+// phase discs and "Zero" buttons, appended to the window's root.
+PanelGroups makeGroups(HaldParfelleView* view, HD::UIWindow* window, HD::KnobRenderer* renderer, DisplayFeed* feed)
+{
+    using namespace HD;
+    auto group = [&](const char* title) {
+        auto* g = new NamedGroup(window, title);
+        addChild(window->root, g);
+        return g;
+    };
+    auto knob = [&](Group* parent, int index, float at) {
+        addChild(parent, new RotaryKnob(index, window, renderer, kParfelleKnobCaptions[index], at));
+    };
+    // The two sync groups differ only in their parameters, phase and trigger.
+    static_assert(kTriplet == kHostTempo + 3 && kLfoTriplet == kLfoHostTempo + 3, "sync parameters in a row");
+    auto syncGroup = [&](const char* title, int hostTempo, const float* phase, Button::Action zero) {
+        NamedGroup* g = group(title);
+        for (int i = 0; i < 4; ++i) knob(g, hostTempo + i, 44.0f * static_cast<float>(i));
+        addChild(g, new PhaseDisc(window, phase));
+        addChild(g, new FlatButton(window, "Zero", zero, view, 220, 0, 50,
+                                   UIWindow::descriptionHover(HaldParfelleView::kZeroDescription)));
+        return g;
+    };
+
+    PanelGroups groups{};
+    groups.delay = group("Delay");
+    knob(groups.delay, kDelayTime, 0);
+    knob(groups.delay, kFeedback, 44);
+    groups.mix = group("Mix");
+    knob(groups.mix, kDryLevel, 0);
+    knob(groups.mix, kEffectLevel, 44);
+    groups.filter = group("Filter");
+    knob(groups.filter, kFilterCutoff, 0);
+    knob(groups.filter, kFilterQ, 44);
+    knob(groups.filter, kFilterType, 88);
+    knob(groups.filter, kSaturationAmount, 132);
+    knob(groups.filter, kSaturationShape, 176);
+    groups.sync = syncGroup("Sync", kHostTempo, &feed->state.delayPhase, zeroDelay);
+    groups.lfoSync = syncGroup("LFO Sync", kLfoHostTempo, &feed->state.lfoPhase, zeroLfo);
+    groups.lfo = group("LFO");
+    knob(groups.lfo, kLfoSpeed, 0);
+    knob(groups.lfo, kLfoAmount, 44);
+    return groups;
+}
+
+// The layout runs left to right along the top row; the second row hangs
+// from the right under "Sync". Returns the height below which the waveform
+// strip starts.
+float layOut(const PanelGroups& g)
+{
+    float x = 20.0f + widthOf(g.delay) + kGroupGap;
+    setOffset(g.delay, 20.0f, 20.0f);
+    setOffset(g.mix, x, 20.0f);
+    x += widthOf(g.mix) + kGroupGap;
+    setOffset(g.filter, x, 20.0f);
+    x += widthOf(g.filter) + kGroupGap;
+    setOffset(g.sync, x, 20.0f);
+    const float secondRow = heightOf(g.sync) + 35.0f;
+    setOffset(g.lfoSync, x, secondRow);
+    setOffset(g.lfo, x - (widthOf(g.lfo) + kGroupGap), secondRow);
+    return secondRow;
+}
+
+}  // namespace
+
+int HaldParfelleView::buildPanel(float x, float y)
+{
+    using namespace HD;
+    readDisplayPreferences();
 
     WindowRect rect;
     rect.top = static_cast<int16_t>(y);
@@ -177,68 +253,16 @@ int HaldParfelleView::buildPanel(float x, float y)
     // pointer while it is open.
     about::attachAboutPanel(window);
 
-    auto group = [&](const char* title, bool appendNow = true) {
-        auto* g = new NamedGroup(window, title);
-        if (appendNow) addChild(window->root, g);
-        return g;
-    };
-    // Each knob is captioned from the parameter table.
-    auto knob = [&](Group* parent, int index, float at) {
-        addChild(parent, new RotaryKnob(index, window, renderer, kParfelleKnobCaptions[index], at));
-    };
+    const PanelGroups groups = makeGroups(this, window, renderer, feed);
+    const float secondRow = layOut(groups);
+    addChild(window->root, new FlatButton(window, "Prefs", openPreferences, this, 20, secondRow, 80,
+                                          UIWindow::descriptionHover(kPrefsDescription)));
 
-    NamedGroup* delay = group("Delay");
-    knob(delay, kDelayTime, 0);
-    knob(delay, kFeedback, 44);
-
-    NamedGroup* mix = group("Mix");
-    knob(mix, kDryLevel, 0);
-    knob(mix, kEffectLevel, 44);
-
-    NamedGroup* filter = group("Filter");
-    knob(filter, kFilterCutoff, 0);
-    knob(filter, kFilterQ, 44);
-    knob(filter, kFilterType, 88);
-    knob(filter, kSaturationAmount, 132);
-    knob(filter, kSaturationShape, 176);
-
-    // The two sync groups differ only in their parameters, phase and trigger.
-    static_assert(kTriplet == kHostTempo + 3 && kLfoTriplet == kLfoHostTempo + 3, "sync parameters in a row");
-    auto syncGroup = [&](const char* title, int hostTempo, const float* phase, Button::Action zero) {
-        NamedGroup* g = group(title);
-        for (int i = 0; i < 4; ++i) knob(g, hostTempo + i, 44.0f * static_cast<float>(i));
-        addChild(g, new PhaseDisc(window, phase));
-        addChild(g, new FlatButton(window, "Zero", zero, this, 220, 0, 50, UIWindow::descriptionHover(kZeroDescription)));
-        return g;
-    };
-    NamedGroup* sync = syncGroup("Sync", kHostTempo, &feed->state.delayPhase, zeroDelay);
-    NamedGroup* lfoSync = syncGroup("LFO Sync", kLfoHostTempo, &feed->state.lfoPhase, zeroLfo);
-
-    NamedGroup* lfo = group("LFO");
-    knob(lfo, kLfoSpeed, 0);
-    knob(lfo, kLfoAmount, 44);
-
-    // The layout runs left to right along the top row; the second row hangs
-    // from the right under "Sync".
-    float X = 20.0f + widthOf(delay) + kGroupGap;
-    setOffset(delay, 20.0f, 20.0f);
-    setOffset(mix, X, 20.0f);
-    X += widthOf(mix) + kGroupGap;
-    setOffset(filter, X, 20.0f);
-    X += widthOf(filter) + kGroupGap;
-    setOffset(sync, X, 20.0f);
-    const float Y1 = heightOf(sync) + 35.0f;
-    setOffset(lfoSync, X, Y1);
-    setOffset(lfo, X - (widthOf(lfo) + kGroupGap), Y1);
-    const float Y2 = Y1 + heightOf(lfo) + kGroupGap;
-
-    addChild(window->root,
-             new FlatButton(window, "Prefs", openPreferences, this, 20, Y1, 80, UIWindow::descriptionHover(kPrefsDescription)));
-
-    NamedGroup* product = group("Parfelle", false);
-    auto* waveform = new WaveformDisplay(window, Y2, &feed->state);
+    const float strip = secondRow + heightOf(groups.lfo) + kGroupGap;
+    auto* product = new NamedGroup(window, "Parfelle");
+    auto* waveform = new WaveformDisplay(window, strip, &feed->state);
     addChild(product, waveform);
-    addChild(product, new SweepScanner(window, Y2, &feed->state));
+    addChild(product, new SweepScanner(window, strip, &feed->state));
     addChild(window->root, product);
     waveformDisplay_ = waveform;
 

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/HostWindow.h"
+#include "tools/ChannelBuffers.h"
 #include "tools/DemoSignal.h"
 #include "tools/HostedPlugin.h"
 #include "tools/Render.h"
@@ -54,19 +55,6 @@ private:
     std::vector<float> block_;
 };
 
-// Buffers for the plug-in's channels, never fewer than two (plug-ins made
-// for stereo have been seen to touch both whatever they declare).
-struct Channels
-{
-    Channels(int count, int frames)
-        : storage(static_cast<size_t>(std::max(count, 2)), std::vector<float>(static_cast<size_t>(frames)))
-    {
-        for (auto& channel : storage) pointers.push_back(channel.data());
-    }
-    std::vector<std::vector<float>> storage;
-    std::vector<float*> pointers;
-};
-
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 bool oneColour(const platform::Screenshot& picture)
@@ -80,10 +68,13 @@ bool oneColour(const platform::Screenshot& picture)
 
 }  // namespace
 
-bool runEditor(const EditorOptions& options, std::ostream& report, EditorResult& result, std::string& error)
+namespace {
+
+// The plug-in ready for its editor: loaded, set up for the demo, the
+// settings applied, its editor's size known.
+bool preparePlugin(HostedPlugin& plugin, const EditorOptions& options, int sampleRate, std::ostream& report,
+                   EditorResult& result, std::string& error)
 {
-    std::unique_ptr<HostedPlugin> loaded = pluginFor(options.pluginPath);
-    HostedPlugin& plugin = *loaded;
     plugin.setLog(options.log);
     plugin.setTempo(options.tempo);
     if (!plugin.load(options.pluginPath, error)) return false;
@@ -91,19 +82,49 @@ bool runEditor(const EditorOptions& options, std::ostream& report, EditorResult&
         error = "the plug-in " + options.pluginPath + " has no editor";
         return false;
     }
-
-    LoopedDemo demo;
     plugin.open();
     result.effectName = plugin.effectName();
     if (result.effectName.empty()) result.effectName = options.pluginPath;
-    plugin.setSampleRate(demo.sampleRate());
+    plugin.setSampleRate(sampleRate);
     plugin.setBlockSize(kEditorBlockSize);
     if (!applyParameterSettings(plugin, options.settings, report, error)) return false;
-
     if (!plugin.editorSize(result.width, result.height)) {
         error = "the plug-in gave no usable editor size";
         return false;
     }
+    return true;
+}
+
+// Once the time has come: the window's picture, saved unless it still shows
+// nothing (then given until the wait is over). True when the run is done.
+bool takeScreenshot(platform::HostWindow& window, const EditorOptions& options, double elapsed, std::ostream& report,
+                    bool& ok, std::string& error)
+{
+    window.processEvents();
+    platform::Screenshot picture;
+    ok = window.capture(picture, error);
+    // Nothing drawn yet: a picture of an empty window helps nobody.
+    const bool waitMore = ok && oneColour(picture) && elapsed < options.screenshotAfter + kDrawnWaitSeconds;
+    if (waitMore) return false;
+    ok = ok && writePngFile(options.screenshotPath, picture, error);
+    if (ok) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.2f", elapsed);
+        report << "Screenshot: " << options.screenshotPath << ", " << picture.width << " x " << picture.height
+               << " after " << seconds << " s" << (oneColour(picture) ? " (the window still shows one colour)" : "")
+               << "\n";
+    }
+    return true;
+}
+
+}  // namespace
+
+bool runEditor(const EditorOptions& options, std::ostream& report, EditorResult& result, std::string& error)
+{
+    std::unique_ptr<HostedPlugin> loaded = pluginFor(options.pluginPath);
+    HostedPlugin& plugin = *loaded;
+    LoopedDemo demo;
+    if (!preparePlugin(plugin, options, demo.sampleRate(), report, result, error)) return false;
 
     std::unique_ptr<platform::HostWindow> window =
         platform::HostWindow::create(result.effectName, result.width, result.height, error);
@@ -117,9 +138,8 @@ bool runEditor(const EditorOptions& options, std::ostream& report, EditorResult&
     }
 
     const int inputCount = plugin.inputCount();
-    const int outputCount = plugin.outputCount();
-    Channels inputs(inputCount, kEditorBlockSize);
-    Channels outputs(outputCount, kEditorBlockSize);
+    ChannelBuffers inputs(inputCount, kEditorBlockSize);
+    ChannelBuffers outputs(plugin.outputCount(), kEditorBlockSize);
     const bool screenshot = !options.screenshotPath.empty();
     const auto idlePeriod = std::chrono::microseconds(1000000 / kEditorIdleRate);
     const Clock::time_point start = Clock::now();
@@ -150,25 +170,9 @@ bool runEditor(const EditorOptions& options, std::ostream& report, EditorResult&
             accountedFor += kEditorBlockSize;
             result.framesProcessed += kEditorBlockSize;
         }
+        if (screenshot && elapsed >= options.screenshotAfter && takeScreenshot(*window, options, elapsed, report, ok, error))
+            break;
 
-        if (screenshot && elapsed >= options.screenshotAfter) {
-            window->processEvents();
-            platform::Screenshot picture;
-            ok = window->capture(picture, error);
-            // Nothing drawn yet: a picture of an empty window helps nobody.
-            const bool waitMore = ok && oneColour(picture) && elapsed < options.screenshotAfter + kDrawnWaitSeconds;
-            if (!waitMore) {
-                ok = ok && writePngFile(options.screenshotPath, picture, error);
-                if (ok) {
-                    char seconds[32];
-                    std::snprintf(seconds, sizeof seconds, "%.2f", elapsed);
-                    report << "Screenshot: " << options.screenshotPath << ", " << picture.width << " x "
-                           << picture.height << " after " << seconds << " s"
-                           << (oneColour(picture) ? " (the window still shows one colour)" : "") << "\n";
-                }
-                break;
-            }
-        }
         nextIdle += idlePeriod;
         const Clock::time_point now = Clock::now();
         if (nextIdle < now) nextIdle = now;  // a slow idle does not make the next ones come in a burst

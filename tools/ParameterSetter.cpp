@@ -190,33 +190,35 @@ bool ParameterSetter::set(int index, const std::string& requested, ParameterOutc
     }
     const float original = host_.parameter(index);
 
-    auto finish = [&](double normalised) {
-        host_.setParameter(index, static_cast<float>(normalised));
-        outcome.index = index;
-        outcome.name = name;
-        outcome.normalised = host_.parameter(index);
-        outcome.display = host_.parameterDisplay(index);
-        outcome.label = host_.parameterLabel(index);
-        return true;
-    };
-    auto fail = [&](const std::string& why) {
-        host_.setParameter(index, original);
-        error = why;
-        return false;
-    };
-
     double normalised = 0.0;
+    bool found = false;
     if (parseNormalised(value, normalised)) {
-        if (normalised < 0.0 || normalised > 1.0)
-            return fail("a normalised value lies in 0..1, not " + value + " (" + quoted(name) + ")");
-        return finish(normalised);
+        found = normalised >= 0.0 && normalised <= 1.0;
+        if (!found) error = "a normalised value lies in 0..1, not " + value + " (" + quoted(name) + ")";
+    } else {
+        std::vector<std::string> scan(static_cast<size_t>(kScanSteps) + 1);
+        for (int i = 0; i <= kScanSteps; ++i)
+            scan[static_cast<size_t>(i)] = displayAt(index, static_cast<double>(i) / kScanSteps);
+        found = findText(index, value, scan, normalised) || findNumber(index, value, scan, normalised, error);
     }
+    if (!found) {
+        host_.setParameter(index, original);
+        return false;
+    }
+    host_.setParameter(index, static_cast<float>(normalised));
+    outcome.index = index;
+    outcome.name = name;
+    outcome.normalised = host_.parameter(index);
+    outcome.display = host_.parameterDisplay(index);
+    outcome.label = host_.parameterLabel(index);
+    return true;
+}
 
-    std::vector<std::string> scan(static_cast<size_t>(kScanSteps) + 1);
-    for (int i = 0; i <= kScanSteps; ++i)
-        scan[static_cast<size_t>(i)] = displayAt(index, static_cast<double>(i) / kScanSteps);
-
-    // A text the parameter shows: the widest run of it wins, the first among equals.
+// A text the parameter shows: the widest run of it wins, the first among
+// equals; exact matches first, then ignoring case.
+bool ParameterSetter::findText(int index, const std::string& value, const std::vector<std::string>& scan,
+                               double& normalised)
+{
     for (int pass = 0; pass < 2; ++pass) {
         int bestStart = -1;
         int bestLength = 0;
@@ -233,23 +235,26 @@ bool ParameterSetter::set(int index, const std::string& requested, ParameterOutc
         if (bestStart >= 0) {
             const std::string text = scan[static_cast<size_t>(bestStart)];
             const double inside = (bestStart + 0.5 * (bestLength - 1)) / kScanSteps;
-            return finish(centreOfRun(index, [&text](const std::string& t) { return t == text; }, inside, scan));
+            normalised = centreOfRun(index, [&text](const std::string& t) { return t == text; }, inside, scan);
+            return true;
         }
     }
+    return false;
+}
 
-    // A number: the value whose displayed number is nearest to it.
+// A number: the value whose displayed number is nearest to it, with the
+// parameter's unit or none after it.
+bool ParameterSetter::findNumber(int index, const std::string& value, const std::vector<std::string>& scan,
+                                 double& normalised, std::string& error)
+{
+    const std::string name = host_.parameterName(index);
     double target = 0.0;
     std::string unit;
     int decimals = 0;
     if (!parseNumber(value, target, unit, decimals)) {
-        return fail(quoted(value) + " is not a value of " + quoted(name) + "; it shows " + knownTexts(scan));
+        error = quoted(value) + " is not a value of " + quoted(name) + "; it shows " + knownTexts(scan);
+        return false;
     }
-    struct Point
-    {
-        double normalised;
-        double number;
-        int decimals;
-    };
     std::vector<Point> points;
     std::string displayUnit;
     for (int i = 0; i <= kScanSteps; ++i) {
@@ -260,12 +265,16 @@ bool ParameterSetter::set(int index, const std::string& requested, ParameterOutc
         if (points.empty()) displayUnit = suffix;
         points.push_back({static_cast<double>(i) / kScanSteps, number, places});
     }
-    if (points.empty())
-        return fail(quoted(value) + " is not a value of " + quoted(name) + "; it shows " + knownTexts(scan));
+    if (points.empty()) {
+        error = quoted(value) + " is not a value of " + quoted(name) + "; it shows " + knownTexts(scan);
+        return false;
+    }
     const std::string label = host_.parameterLabel(index);
-    if (!unit.empty() && !sameIgnoringCase(unit, label) && !sameIgnoringCase(unit, displayUnit))
-        return fail("cannot read " + quoted(value) + " for " + quoted(name) + ": its unit is " +
-                    quoted(label.empty() ? displayUnit : label));
+    if (!unit.empty() && !sameIgnoringCase(unit, label) && !sameIgnoringCase(unit, displayUnit)) {
+        error = "cannot read " + quoted(value) + " for " + quoted(name) + ": its unit is " +
+                quoted(label.empty() ? displayUnit : label);
+        return false;
+    }
 
     const auto lowest = std::min_element(points.begin(), points.end(),
                                          [](const Point& a, const Point& b) { return a.number < b.number; });
@@ -277,13 +286,21 @@ bool ParameterSetter::set(int index, const std::string& requested, ParameterOutc
     if (target < lowest->number - lowTolerance || target > highest->number + highTolerance) {
         const std::string lowText = scan[static_cast<size_t>(std::lround(lowest->normalised * kScanSteps))];
         const std::string highText = scan[static_cast<size_t>(std::lround(highest->normalised * kScanSteps))];
-        return fail(quoted(name) + " cannot reach " + value + ": it shows " + lowText + " to " + highText +
-                    (label.empty() ? "" : " " + label));
+        error = quoted(name) + " cannot reach " + value + ": it shows " + lowText + " to " + highText +
+                (label.empty() ? "" : " " + label);
+        return false;
     }
     target = std::clamp(target, lowest->number, highest->number);
+    normalised = nearestNumber(index, points, target, scan);
+    return true;
+}
 
-    // The first neighbouring pair that brackets the target; there is one,
-    // since the target lies between the smallest and largest numbers seen.
+// Of the scan's points, the normalised value showing the number nearest to
+// target, refined by bisection between the pair that brackets it (there is
+// one: the target lies between the smallest and largest numbers seen).
+double ParameterSetter::nearestNumber(int index, const std::vector<Point>& points, double target,
+                                      const std::vector<std::string>& scan)
+{
     size_t pair = 0;
     while (pair + 1 < points.size() &&
            (points[pair].number - target) * (points[pair + 1].number - target) > 0.0)
@@ -308,14 +325,14 @@ bool ParameterSetter::set(int index, const std::string& requested, ParameterOutc
     double shown = 0.0;
     std::string suffix;
     int places = 0;
-    if (!parseNumber(displayAt(index, candidate), shown, suffix, places)) return finish(candidate);
+    if (!parseNumber(displayAt(index, candidate), shown, suffix, places)) return candidate;
     const auto sameNumber = [shown](const std::string& t) {
         double number = 0.0;
         std::string rest;
         int digits = 0;
         return parseNumber(t, number, rest, digits) && number == shown;
     };
-    return finish(centreOfRun(index, sameNumber, candidate, scan));
+    return centreOfRun(index, sameNumber, candidate, scan);
 }
 
 bool ParameterSetter::apply(const ParameterSetting& setting, ParameterOutcome& outcome, std::string& error)

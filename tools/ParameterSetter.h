@@ -58,7 +58,20 @@ public:
     static constexpr int kScanSteps = 1000;
 
 private:
+    // A normalised value and the number its text shows.
+    struct Point
+    {
+        double normalised;
+        double number;
+        int decimals;
+    };
+
     std::string displayAt(int index, double normalised);
+    bool findText(int index, const std::string& value, const std::vector<std::string>& scan, double& normalised);
+    bool findNumber(int index, const std::string& value, const std::vector<std::string>& scan, double& normalised,
+                    std::string& error);
+    double nearestNumber(int index, const std::vector<Point>& points, double target,
+                         const std::vector<std::string>& scan);
     using TextMatch = std::function<bool(const std::string&)>;
     // The normalised value to choose among those whose texts match, given one
     // of them (inside) and the texts of the coarse scan.

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "tools/AudioFile.h"
+#include "tools/ChannelBuffers.h"
 #include "tools/DemoSignal.h"
 #include "tools/HostedPlugin.h"
 #include "tools/ParameterSetter.h"
@@ -36,18 +37,162 @@ std::string decibels(float peak)
     return text;
 }
 
-// Plug-in buffers, one per channel, never fewer than two: plug-ins written
-// for stereo have been seen to touch both whatever they declare.
-struct ChannelBuffers
+// The input: a file read block by block, or the demo from memory.
+struct Source
 {
-    ChannelBuffers(int channels, int frames)
-        : storage(static_cast<size_t>(std::max(channels, 2)), std::vector<float>(static_cast<size_t>(frames)))
+    AudioReader reader;
+    AudioData demo;
+    int64_t demoPosition = 0;
+    int channels = 0;
+    int sampleRate = 0;
+    int64_t frames = 0;
+
+    bool open(const RenderOptions& options, std::ostream& report, std::string& error)
     {
-        for (auto& channel : storage) pointers.push_back(channel.data());
+        if (options.inputPath.empty()) {
+            demo = makeDemoSignal(options.demoSampleRate);
+            channels = demo.channels;
+            sampleRate = demo.sampleRate;
+            frames = demo.frames();
+            report << "Input: the built-in demo, " << seconds(frames, sampleRate) << ", " << channels << " channels, "
+                   << sampleRate << " Hz\n";
+            return true;
+        }
+        if (!reader.open(options.inputPath, error)) return false;
+        channels = reader.channels();
+        sampleRate = reader.sampleRate();
+        frames = reader.frames();
+        report << "Input: " << options.inputPath << ", " << seconds(frames, sampleRate) << ", " << channels
+               << (channels == 1 ? " channel, " : " channels, ") << sampleRate << " Hz\n";
+        return true;
     }
-    std::vector<std::vector<float>> storage;
-    std::vector<float*> pointers;
+
+    // Up to count interleaved frames; fewer at the end.
+    int64_t read(float* buffer, int64_t count)
+    {
+        if (reader.channels() > 0) return reader.read(buffer, count);
+        const int64_t n = std::min(count, demo.frames() - demoPosition);
+        std::copy(demo.samples.begin() + demoPosition * demo.channels,
+                  demo.samples.begin() + (demoPosition + n) * demo.channels, buffer);
+        demoPosition += n;
+        return n;
+    }
 };
+
+// The plug-in loaded and set up as a host sets it up before it plays.
+bool preparePlugin(HostedPlugin& plugin, const RenderOptions& options, const RenderOutput& output, int fileChannels,
+                   RenderResult& result, std::ostream& report, std::string& error)
+{
+    plugin.setLog(output.log);
+    plugin.setTempo(options.tempo);
+    if (!plugin.load(options.pluginPath, error)) return false;
+    const int inputCount = plugin.inputCount();
+    result.outputChannels = plugin.outputCount();
+    if (result.outputChannels == 0) {
+        error = "the plug-in has no audio outputs";
+        return false;
+    }
+    plugin.open();
+    result.effectName = plugin.effectName();
+    report << "Plug-in: " << (result.effectName.empty() ? options.pluginPath : result.effectName) << ", "
+           << inputCount << " in, " << result.outputChannels << " out\n";
+    if (fileChannels > inputCount && inputCount > 1)
+        report << "Warning: the input has " << fileChannels << " channels and the plug-in takes " << inputCount
+               << "; the rest are left out\n";
+
+    plugin.setSampleRate(result.sampleRate);
+    plugin.setBlockSize(options.blockSize);
+    if (options.program >= 0) {
+        if (options.program >= plugin.programCount()) {
+            error = "the plug-in has " + std::to_string(plugin.programCount()) + " programs; there is no program " +
+                    std::to_string(options.program);
+            return false;
+        }
+        plugin.selectProgram(options.program);
+        report << "Program " << options.program << ": " << plugin.programName(options.program) << "\n";
+    }
+    if (!applyParameterSettings(plugin, options.settings, report, error)) return false;
+
+    // Latency is taken off the start and the render runs that much longer,
+    // so the output lines up with the input as a host's delay compensation would.
+    const int declared = plugin.latency();
+    if (declared > 0 && declared <= kLongestLatencySeconds * result.sampleRate) result.latency = declared;
+    return true;
+}
+
+// The input and then the tail's silence through the plug-in, block by block,
+// into the writer; the latency's first frames left out.
+bool processAll(HostedPlugin& plugin, Source& source, AudioWriter& writer, const RenderOptions& options,
+                const RenderOutput& output, RenderResult& result, std::string& error)
+{
+    const int block = options.blockSize;
+    const int inputCount = plugin.inputCount();
+    const int outputCount = result.outputChannels;
+    ChannelBuffers inputs(inputCount, block);
+    ChannelBuffers outputs(outputCount, block);
+    std::vector<float> fileBlock(static_cast<size_t>(block) * static_cast<size_t>(source.channels));
+    std::vector<float> outBlock(static_cast<size_t>(block) * static_cast<size_t>(outputCount));
+
+    const int64_t extraFrames =
+        static_cast<int64_t>(std::llround(std::max(0.0, options.tailSeconds) * result.sampleRate)) + result.latency;
+    ProgressBar progress(output.progress, output.progressColumns, source.frames + extraFrames, "Rendering");
+
+    plugin.resume();
+    bool inputEnded = false;
+    int64_t silenceFed = 0;  // frames processed after the input's end
+    int64_t toSkip = result.latency;
+    for (;;) {
+        int got = 0;
+        if (!inputEnded) {
+            got = static_cast<int>(source.read(fileBlock.data(), block));
+            result.inputFrames += got;
+            if (got < block) inputEnded = true;
+        }
+        int frames = block;
+        if (inputEnded) frames = static_cast<int>(std::min<int64_t>(block, got + (extraFrames - silenceFed)));
+        if (frames <= 0) break;
+        std::fill(fileBlock.begin() + static_cast<std::ptrdiff_t>(got) * source.channels, fileBlock.end(), 0.0f);
+        if (inputCount > 0)
+            routeInputChannels(fileBlock.data(), source.channels, frames, inputs.pointers.data(), inputCount);
+
+        plugin.process(inputs.pointers.data(), outputs.pointers.data(), frames);
+        if (inputEnded) silenceFed += frames - got;
+
+        const int skip = static_cast<int>(std::min<int64_t>(toSkip, frames));
+        toSkip -= skip;
+        const int keep = frames - skip;
+        for (int i = 0; i < keep; ++i) {
+            for (int c = 0; c < outputCount; ++c) {
+                const float sample = outputs.pointers[static_cast<size_t>(c)][skip + i];
+                outBlock[static_cast<size_t>(i * outputCount + c)] = sample;
+                if (std::isfinite(sample))
+                    result.peak = std::max(result.peak, std::fabs(sample));
+                else
+                    ++result.nonFiniteSamples;
+            }
+        }
+        if (!writer.write(outBlock.data(), keep, error)) return false;
+        result.outputFrames += keep;
+        progress.update(result.inputFrames + silenceFed);
+        if (inputEnded && silenceFed >= extraFrames) break;
+    }
+    progress.finish();
+    plugin.suspend();
+    plugin.close();
+    return true;
+}
+
+void reportOutput(const RenderOptions& options, const RenderResult& result, std::ostream& report)
+{
+    report << "Output: " << options.outputPath << " (" << describeAudioFormat(audioFormatForPath(options.outputPath))
+           << "), " << result.outputChannels << (result.outputChannels == 1 ? " channel, " : " channels, ")
+           << seconds(result.outputFrames, result.sampleRate) << " with a "
+           << seconds(result.outputFrames - result.inputFrames, result.sampleRate) << " tail, "
+           << decibels(result.peak) << "\n";
+    if (result.latency > 0) report << "Latency of " << result.latency << " frames compensated\n";
+    if (result.nonFiniteSamples > 0)
+        report << "Warning: the plug-in produced " << result.nonFiniteSamples << " samples that are not numbers\n";
+}
 
 }  // namespace
 
@@ -87,142 +232,21 @@ bool renderAudio(const RenderOptions& options, const RenderOutput& output, Rende
         return false;
     }
 
-    // The source: a file read block by block, or the demo from memory.
-    AudioReader reader;
-    AudioData demo;
-    std::function<int64_t(float*, int64_t)> readFrames;
-    int fileChannels = 0;
-    int64_t expectedFrames = 0;
-    if (options.inputPath.empty()) {
-        demo = makeDemoSignal(options.demoSampleRate);
-        fileChannels = demo.channels;
-        result.sampleRate = demo.sampleRate;
-        expectedFrames = demo.frames();
-        int64_t position = 0;
-        readFrames = [&demo, position](float* buffer, int64_t frames) mutable {
-            const int64_t count = std::min(frames, demo.frames() - position);
-            std::copy(demo.samples.begin() + position * demo.channels,
-                      demo.samples.begin() + (position + count) * demo.channels, buffer);
-            position += count;
-            return count;
-        };
-        report << "Input: the built-in demo, " << seconds(expectedFrames, result.sampleRate) << ", "
-               << demo.channels << " channels, " << result.sampleRate << " Hz\n";
-    } else {
-        if (!reader.open(options.inputPath, error)) return false;
-        fileChannels = reader.channels();
-        result.sampleRate = reader.sampleRate();
-        expectedFrames = reader.frames();
-        readFrames = [&reader](float* buffer, int64_t frames) { return reader.read(buffer, frames); };
-        report << "Input: " << options.inputPath << ", " << seconds(expectedFrames, result.sampleRate) << ", "
-               << fileChannels << (fileChannels == 1 ? " channel, " : " channels, ") << result.sampleRate << " Hz\n";
-    }
-    result.inputChannels = fileChannels;
+    Source source;
+    if (!source.open(options, report, error)) return false;
+    result.inputChannels = source.channels;
+    result.sampleRate = source.sampleRate;
 
-    std::unique_ptr<HostedPlugin> loaded = pluginFor(options.pluginPath);
-    HostedPlugin& plugin = *loaded;
-    plugin.setLog(output.log);
-    plugin.setTempo(options.tempo);
-    if (!plugin.load(options.pluginPath, error)) return false;
-    const int inputCount = plugin.inputCount();
-    const int outputCount = plugin.outputCount();
-    if (outputCount == 0) {
-        error = "the plug-in has no audio outputs";
-        return false;
-    }
-    result.outputChannels = outputCount;
-
-    plugin.open();
-    result.effectName = plugin.effectName();
-    report << "Plug-in: " << (result.effectName.empty() ? options.pluginPath : result.effectName) << ", "
-           << inputCount << " in, " << outputCount << " out\n";
-    if (fileChannels > inputCount && inputCount > 1)
-        report << "Warning: the input has " << fileChannels << " channels and the plug-in takes " << inputCount
-               << "; the rest are left out\n";
-
-    plugin.setSampleRate(result.sampleRate);
-    plugin.setBlockSize(options.blockSize);
-    if (options.program >= 0) {
-        if (options.program >= plugin.programCount()) {
-            error = "the plug-in has " + std::to_string(plugin.programCount()) + " programs; there is no program " +
-                    std::to_string(options.program);
-            return false;
-        }
-        plugin.selectProgram(options.program);
-        report << "Program " << options.program << ": " << plugin.programName(options.program) << "\n";
-    }
-    if (!applyParameterSettings(plugin, options.settings, report, error)) return false;
-
-    // Latency is taken off the start and the render runs that much longer,
-    // so the output lines up with the input as a host's delay compensation would.
-    const int declared = plugin.latency();
-    if (declared > 0 && declared <= kLongestLatencySeconds * result.sampleRate) result.latency = declared;
+    std::unique_ptr<HostedPlugin> plugin = pluginFor(options.pluginPath);
+    if (!preparePlugin(*plugin, options, output, source.channels, result, report, error)) return false;
 
     AudioWriter writer;
-    if (!writer.open(options.outputPath, outputCount, result.sampleRate, error)) return false;
-
-    const int block = options.blockSize;
-    ChannelBuffers inputs(inputCount, block);
-    ChannelBuffers outputs(outputCount, block);
-    std::vector<float> fileBlock(static_cast<size_t>(block) * static_cast<size_t>(fileChannels));
-    std::vector<float> outBlock(static_cast<size_t>(block) * static_cast<size_t>(outputCount));
-
-    const int64_t extraFrames =
-        static_cast<int64_t>(std::llround(std::max(0.0, options.tailSeconds) * result.sampleRate)) + result.latency;
-    ProgressBar progress(output.progress, output.progressColumns, expectedFrames + extraFrames, "Rendering");
-
-    plugin.resume();
-    bool inputEnded = false;
-    int64_t silenceFed = 0;  // frames processed after the input's end
-    int64_t toSkip = result.latency;
-    for (;;) {
-        int got = 0;
-        if (!inputEnded) {
-            got = static_cast<int>(readFrames(fileBlock.data(), block));
-            result.inputFrames += got;
-            if (got < block) inputEnded = true;
-        }
-        int frames = block;
-        if (inputEnded) frames = static_cast<int>(std::min<int64_t>(block, got + (extraFrames - silenceFed)));
-        if (frames <= 0) break;
-        std::fill(fileBlock.begin() + static_cast<std::ptrdiff_t>(got) * fileChannels, fileBlock.end(), 0.0f);
-        if (inputCount > 0) routeInputChannels(fileBlock.data(), fileChannels, frames, inputs.pointers.data(), inputCount);
-
-        plugin.process(inputs.pointers.data(), outputs.pointers.data(), frames);
-        if (inputEnded) silenceFed += frames - got;
-
-        const int skip = static_cast<int>(std::min<int64_t>(toSkip, frames));
-        toSkip -= skip;
-        const int keep = frames - skip;
-        for (int i = 0; i < keep; ++i) {
-            for (int c = 0; c < outputCount; ++c) {
-                const float sample = outputs.pointers[static_cast<size_t>(c)][skip + i];
-                outBlock[static_cast<size_t>(i * outputCount + c)] = sample;
-                if (std::isfinite(sample))
-                    result.peak = std::max(result.peak, std::fabs(sample));
-                else
-                    ++result.nonFiniteSamples;
-            }
-        }
-        if (!writer.write(outBlock.data(), keep, error)) return false;
-        result.outputFrames += keep;
-        progress.update(result.inputFrames + silenceFed);
-        if (inputEnded && silenceFed >= extraFrames) break;
-    }
-    progress.finish();
-    plugin.suspend();
-    plugin.close();
+    if (!writer.open(options.outputPath, result.outputChannels, result.sampleRate, error)) return false;
+    if (!processAll(*plugin, source, writer, options, output, result, error)) return false;
     if (!writer.close(error)) return false;
 
-    report << "Output: " << options.outputPath << " (" << describeAudioFormat(audioFormatForPath(options.outputPath))
-           << "), " << outputCount << (outputCount == 1 ? " channel, " : " channels, ")
-           << seconds(result.outputFrames, result.sampleRate) << " with a "
-           << seconds(result.outputFrames - result.inputFrames, result.sampleRate) << " tail, "
-           << decibels(result.peak) << "\n";
-    if (result.latency > 0) report << "Latency of " << result.latency << " frames compensated\n";
-    if (result.nonFiniteSamples > 0)
-        report << "Warning: the plug-in produced " << result.nonFiniteSamples << " samples that are not numbers\n";
-    if (output.log) plugin.printRequestSummary(*output.log);
+    reportOutput(options, result, report);
+    if (output.log) plugin->printRequestSummary(*output.log);
     return true;
 }
 

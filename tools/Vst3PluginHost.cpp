@@ -355,8 +355,115 @@ struct Vst3PluginHost::Impl
     std::ostream* log = nullptr;
     std::map<std::string, int> requests;
 
+    // The steps of loading, each false with error set when it fails.
+    bool openFactory(std::string& error);
+    bool findEffectClass(std::string& error);
+    bool createComponent(std::string& error);
+    // Buses, parameters and programs, as the plug-in describes them.
+    void readLayout();
     void unload();
 };
+
+bool Vst3PluginHost::Impl::openFactory(std::string& error)
+{
+#if defined(_WIN32)
+    if (auto init = reinterpret_cast<InitDllProc>(module.symbol("InitDll")))
+        if (!init()) return error = "the plug-in's InitDll failed", false;
+#else
+    if (auto entry = reinterpret_cast<ModuleEntryProc>(module.symbol("ModuleEntry")))
+        if (!entry(module.nativeHandle())) return error = "the plug-in's ModuleEntry failed", false;
+#endif
+    auto getFactory = reinterpret_cast<GetFactoryProc>(module.symbol("GetPluginFactory"));
+    if (!getFactory) return error = "not a VST3 plug-in: " + modulePath + " exports no GetPluginFactory", false;
+    factory = getFactory();
+    if (!factory) return error = "the plug-in's GetPluginFactory returned no factory", false;
+    factory->getFactoryInfo(&factoryInfo);
+    return true;
+}
+
+// The first audio effect class; its second-version description where there is one.
+bool Vst3PluginHost::Impl::findEffectClass(std::string& error)
+{
+    IPluginFactory2* second = nullptr;
+    factory->queryInterface(IPluginFactory2::iid.bytes, reinterpret_cast<void**>(&second));
+    bool found = false;
+    for (int32_t i = 0; i < factory->countClasses() && !found; ++i) {
+        PClassInfo2 info{};
+        if (!second || second->getClassInfo2(i, &info) != kResultOk) {
+            PClassInfo plain{};
+            if (factory->getClassInfo(i, &plain) != kResultOk) continue;
+            std::memcpy(info.cid, plain.cid, sizeof info.cid);
+            info.cardinality = plain.cardinality;
+            std::memcpy(info.category, plain.category, sizeof info.category);
+            std::memcpy(info.name, plain.name, sizeof info.name);
+        }
+        found = std::strcmp(info.category, kAudioEffectClass) == 0;
+        if (found) classInfo = info;
+    }
+    if (second) second->release();
+    if (!found) error = "the plug-in's factory offers no audio effect";
+    return found;
+}
+
+// The component with its processor, and its controller: the component
+// itself, or a class of its own that hears the component's state.
+bool Vst3PluginHost::Impl::createComponent(std::string& error)
+{
+    const auto make = [this](const uint8_t* cid, const Uid& iid, void** object) {
+        return factory->createInstance(reinterpret_cast<const char*>(cid), reinterpret_cast<const char*>(iid.bytes),
+                                       object) == kResultOk && *object;
+    };
+    if (!make(classInfo.cid, IComponent::iid, reinterpret_cast<void**>(&component)))
+        return error = "the plug-in's factory made no component", false;
+    if (component->initialize(&application) != kResultOk) return error = "the plug-in's component did not initialise", false;
+    if (component->queryInterface(IAudioProcessor::iid.bytes, reinterpret_cast<void**>(&processor)) != kResultOk)
+        return error = "the plug-in's component processes no audio", false;
+    if (component->queryInterface(IEditController::iid.bytes, reinterpret_cast<void**>(&controller)) != kResultOk) {
+        TUID id{};
+        if (component->getControllerClassId(id) != kResultOk ||
+            !make(id, IEditController::iid, reinterpret_cast<void**>(&controller)))
+            return error = "the plug-in has no edit controller", false;
+        separateController = true;
+        if (controller->initialize(&application) != kResultOk)
+            return error = "the plug-in's edit controller did not initialise", false;
+        MemoryStream state;
+        if (component->getState(&state) == kResultOk) {
+            state.position = 0;
+            controller->setComponentState(&state);
+        }
+    }
+    controller->setComponentHandler(&handler);
+    return true;
+}
+
+void Vst3PluginHost::Impl::readLayout()
+{
+    BusInfo bus{};
+    if (component->getBusCount(kAudio, kInput) > 0 && component->getBusInfo(kAudio, kInput, 0, bus) == kResultOk)
+        inputs = bus.channelCount;
+    if (component->getBusCount(kAudio, kOutput) > 0 && component->getBusInfo(kAudio, kOutput, 0, bus) == kResultOk)
+        outputs = bus.channelCount;
+
+    for (int32_t i = 0; i < controller->getParameterCount(); ++i) {
+        ParameterInfo info{};
+        if (controller->getParameterInfo(i, info) != kResultOk) continue;
+        if (info.flags & ParameterInfo::kIsProgramChange) {
+            programParameter = info;
+            hasProgramParameter = true;
+        } else {
+            parameters.push_back(info);
+        }
+    }
+    if (component->queryInterface(IUnitInfo::iid.bytes, reinterpret_cast<void**>(&units)) != kResultOk)
+        controller->queryInterface(IUnitInfo::iid.bytes, reinterpret_cast<void**>(&units));
+    ProgramListInfo list{};
+    if (units && units->getProgramListCount() > 0 && units->getProgramListInfo(0, list) == kResultOk) {
+        programList = list.id;
+        programs = list.programCount;
+    } else if (hasProgramParameter) {
+        programs = programParameter.stepCount + 1;
+    }
+}
 
 void Vst3PluginHost::Impl::unload()
 {
@@ -426,99 +533,11 @@ bool Vst3PluginHost::load(const std::string& path, std::string& error)
         error = "cannot load plug-in " + h.modulePath + ": " + h.module.error();
         return false;
     }
-    const auto fail = [&](const std::string& why) {
-        error = why;
+    if (!h.openFactory(error) || !h.findEffectClass(error) || !h.createComponent(error)) {
         h.unload();
         return false;
-    };
-#if defined(_WIN32)
-    if (auto init = reinterpret_cast<InitDllProc>(h.module.symbol("InitDll")))
-        if (!init()) return fail("the plug-in's InitDll failed");
-#else
-    if (auto entry = reinterpret_cast<ModuleEntryProc>(h.module.symbol("ModuleEntry")))
-        if (!entry(h.module.nativeHandle())) return fail("the plug-in's ModuleEntry failed");
-#endif
-    auto getFactory = reinterpret_cast<GetFactoryProc>(h.module.symbol("GetPluginFactory"));
-    if (!getFactory) return fail("not a VST3 plug-in: " + h.modulePath + " exports no GetPluginFactory");
-    h.factory = getFactory();
-    if (!h.factory) return fail("the plug-in's GetPluginFactory returned no factory");
-    h.factory->getFactoryInfo(&h.factoryInfo);
-
-    // The first audio effect class; its second-version description where there is one.
-    IPluginFactory2* second = nullptr;
-    h.factory->queryInterface(IPluginFactory2::iid.bytes, reinterpret_cast<void**>(&second));
-    bool found = false;
-    for (int32_t i = 0; i < h.factory->countClasses() && !found; ++i) {
-        PClassInfo2 info{};
-        if (second && second->getClassInfo2(i, &info) == kResultOk) {
-            found = std::strcmp(info.category, kAudioEffectClass) == 0;
-        } else {
-            PClassInfo plain{};
-            if (h.factory->getClassInfo(i, &plain) != kResultOk) continue;
-            std::memcpy(info.cid, plain.cid, sizeof info.cid);
-            info.cardinality = plain.cardinality;
-            std::memcpy(info.category, plain.category, sizeof info.category);
-            std::memcpy(info.name, plain.name, sizeof info.name);
-            found = std::strcmp(info.category, kAudioEffectClass) == 0;
-        }
-        if (found) h.classInfo = info;
     }
-    if (second) second->release();
-    if (!found) return fail("the plug-in's factory offers no audio effect");
-
-    if (h.factory->createInstance(reinterpret_cast<const char*>(h.classInfo.cid),
-                                  reinterpret_cast<const char*>(IComponent::iid.bytes),
-                                  reinterpret_cast<void**>(&h.component)) != kResultOk ||
-        !h.component)
-        return fail("the plug-in's factory made no component");
-    if (h.component->initialize(&h.application) != kResultOk) return fail("the plug-in's component did not initialise");
-    if (h.component->queryInterface(IAudioProcessor::iid.bytes, reinterpret_cast<void**>(&h.processor)) != kResultOk)
-        return fail("the plug-in's component processes no audio");
-    if (h.component->queryInterface(IEditController::iid.bytes, reinterpret_cast<void**>(&h.controller)) != kResultOk) {
-        TUID id{};
-        if (h.component->getControllerClassId(id) != kResultOk ||
-            h.factory->createInstance(reinterpret_cast<const char*>(id),
-                                      reinterpret_cast<const char*>(IEditController::iid.bytes),
-                                      reinterpret_cast<void**>(&h.controller)) != kResultOk ||
-            !h.controller)
-            return fail("the plug-in has no edit controller");
-        h.separateController = true;
-        if (h.controller->initialize(&h.application) != kResultOk)
-            return fail("the plug-in's edit controller did not initialise");
-        std::vector<uint8_t> state;
-        if (saveState(state)) {
-            MemoryStream stream;
-            stream.data = state;
-            h.controller->setComponentState(&stream);
-        }
-    }
-    h.controller->setComponentHandler(&h.handler);
-
-    BusInfo bus{};
-    if (h.component->getBusCount(kAudio, kInput) > 0 && h.component->getBusInfo(kAudio, kInput, 0, bus) == kResultOk)
-        h.inputs = bus.channelCount;
-    if (h.component->getBusCount(kAudio, kOutput) > 0 && h.component->getBusInfo(kAudio, kOutput, 0, bus) == kResultOk)
-        h.outputs = bus.channelCount;
-
-    for (int32_t i = 0; i < h.controller->getParameterCount(); ++i) {
-        ParameterInfo info{};
-        if (h.controller->getParameterInfo(i, info) != kResultOk) continue;
-        if (info.flags & ParameterInfo::kIsProgramChange) {
-            h.programParameter = info;
-            h.hasProgramParameter = true;
-        } else {
-            h.parameters.push_back(info);
-        }
-    }
-    if (h.component->queryInterface(IUnitInfo::iid.bytes, reinterpret_cast<void**>(&h.units)) != kResultOk)
-        h.controller->queryInterface(IUnitInfo::iid.bytes, reinterpret_cast<void**>(&h.units));
-    ProgramListInfo list{};
-    if (h.units && h.units->getProgramListCount() > 0 && h.units->getProgramListInfo(0, list) == kResultOk) {
-        h.programList = list.id;
-        h.programs = list.programCount;
-    } else if (h.hasProgramParameter) {
-        h.programs = h.programParameter.stepCount + 1;
-    }
+    h.readLayout();
     return true;
 }
 
