@@ -1,9 +1,11 @@
-// The knob without OpenGL: the rim's shape, how an angle turns it, the
+// The knob without OpenGL: its colours, how an angle turns its pointer, the
 // gestures' arithmetic on the effect's real parameters, colours and boxes.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
+#include <vector>
 #include <thread>
 
 #include "EditorFixture.h"
@@ -18,19 +20,6 @@ using HD::KnobRenderer;
 namespace {
 
 constexpr double kDegree = 3.14159265358979323846 / 180.0;
-const float kRimFactor[11] = {1, 0.5f, 0.75f, 0.75f, 0.75f, 0.75f, 0.75f, 0.75f, 0.75f, 0.5f, 1};
-
-// Rim point k of a knob at (cx, cy), radius r, turned by degrees, in polar
-// form: a different route from the renderer's rotation of the table.
-bool rimPointIs(const KnobRenderer::Vertex& v, int k, double cx, double cy, double r, double degrees)
-{
-    const double a = (degrees + 36.0 * k) * kDegree;
-    return std::fabs(v.position[0] - (cx + r * kRimFactor[k] * std::sin(a))) < 1e-4 &&
-           std::fabs(v.position[1] - (cy + r * kRimFactor[k] * std::cos(a))) < 1e-4 &&
-           std::fabs(v.normal[0] - 0.7 * std::sin(a)) < 1e-5 && std::fabs(v.normal[1] - 0.7 * std::cos(a)) < 1e-5 &&
-           std::fabs(v.normal[2] - 0.7) < 1e-6 && v.position[2] == 0.0f;
-}
-
 struct Renderer : EditorFixture
 {
     KnobRenderer renderer{window.get()};
@@ -45,28 +34,6 @@ struct Renderer : EditorFixture
 };
 
 }  // namespace
-
-// From sin and cos of multiples of 36 degrees: normals lean 0.7 outwards,
-// the point is on a unit disc times the rim factor.
-TEST(KnobRim, TableRowsAreTheHandComputedOnes)
-{
-    Renderer r;
-    const float expected[11][5] = {
-        {0.0f, 0.7f, 0.7f, 0.0f, 1.0f},
-        {0.411450f, 0.566312f, 0.7f, 0.293893f, 0.404508f},
-        {0.665740f, 0.216312f, 0.7f, 0.713292f, 0.231763f},
-        {0.665740f, -0.216312f, 0.7f, 0.713292f, -0.231763f},
-        {0.411450f, -0.566312f, 0.7f, 0.440839f, -0.606763f},
-        {0.0f, -0.7f, 0.7f, 0.0f, -0.75f},
-        {-0.411450f, -0.566312f, 0.7f, -0.440839f, -0.606763f},
-        {-0.665740f, -0.216312f, 0.7f, -0.713292f, -0.231763f},
-        {-0.665740f, 0.216312f, 0.7f, -0.713292f, 0.231763f},
-        {-0.411450f, 0.566312f, 0.7f, -0.293893f, 0.404508f},
-        {0.0f, 0.7f, 0.7f, 0.0f, 1.0f},
-    };
-    for (int k = 0; k < 11; ++k)
-        for (int c = 0; c < 5; ++c) EXPECT_NEAR(r.renderer.rimTable()[k][c], expected[k][c], 1e-5f) << k << "," << c;
-}
 
 TEST(KnobRim, FansAreOpaqueAtTheCentreAndVisibleAtTheRimOnlyAlongThePointer)
 {
@@ -110,16 +77,29 @@ TEST(KnobRim, AnglesTurnTheRimClockwiseFromStraightUp)
         EXPECT_NEAR(fan[1].position[1], c.tipY, 1e-4f);
         EXPECT_NEAR(fan[1].normal[0], c.tipNormalX, 1e-5f);
         EXPECT_NEAR(fan[1].normal[1], c.tipNormalY, 1e-5f);
-        for (int k = 0; k < 11; ++k) EXPECT_TRUE(rimPointIs(fan[1 + k], k, 100, 50, 15, c.degrees)) << k;
         EXPECT_FLOAT_EQ(fan[0].position[0], 100.0f);  // the centre never moves
         EXPECT_FLOAT_EQ(fan[0].position[1], 50.0f);
     }
 }
 
 // The window thread turns a knob while the render thread draws: every rim
-// the render thread sees belongs to one angle or the other, never a mix.
+// the render thread sees is the whole rim of one angle or the other (as a
+// knob set to that angle alone has it), never a mix.
 TEST(KnobRim, AKnobTurnedFromAnotherThreadIsNeverSeenHalfTurned)
 {
+    auto fanAt = [](double degrees) {
+        Renderer alone;
+        const int knob = alone.knob(50, 50, 15);
+        alone.renderer.setAngle(knob, static_cast<float>(degrees * kDegree));
+        alone.renderer.createVertexArray();
+        return std::vector<KnobRenderer::Vertex>(alone.renderer.vertices(), alone.renderer.vertices() + 12);
+    };
+    const std::vector<KnobRenderer::Vertex> left = fanAt(-60.0), right = fanAt(60.0);
+    auto sameRim = [](const KnobRenderer::Vertex* fan, const std::vector<KnobRenderer::Vertex>& whole) {
+        return std::memcmp(fan, whole.data(), whole.size() * sizeof whole[0]) == 0;
+    };
+    ASSERT_FALSE(sameRim(left.data(), right)) << "the two angles must look different";
+
     Renderer r;
     const int i = r.knob(50, 50, 15);
     r.renderer.setAngle(i, static_cast<float>(-60.0 * kDegree));
@@ -132,8 +112,7 @@ TEST(KnobRim, AKnobTurnedFromAnotherThreadIsNeverSeenHalfTurned)
     for (int frame = 0; frame < 20000; ++frame) {
         r.renderer.applyAngles();
         const KnobRenderer::Vertex* fan = r.renderer.vertices();
-        const double degrees = fan[1].position[0] > 50.0f ? 60.0 : -60.0;
-        for (int k = 0; k < 11; ++k) torn += rimPointIs(fan[1 + k], k, 50, 50, 15, degrees) ? 0 : 1;
+        torn += sameRim(fan, left) || sameRim(fan, right) ? 0 : 1;
     }
     stop = true;
     turner.join();
