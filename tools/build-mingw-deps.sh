@@ -242,7 +242,7 @@ unset(CMAKE_CROSSCOMPILING_EMULATOR)
 list(APPEND CMAKE_FIND_ROOT_PATH "$prefix")
 EOF
     # A new compiler or new flags rebuild everything for that triple.
-    tc_hash=$( { cat "$tc"; "$triple-gcc-posix" -dumpfullversion; } | sha256sum | cut -c1-16)
+    tc_hash=$( { cat "$tc" "$root/cmake/mingw.cmake"; "$triple-gcc-posix" -dumpfullversion; } | sha256sum | cut -c1-16)
     key[$triple/zlib]=$zlib_version
     for lib in "${libs[@]}"; do
         dep=${needs[$lib]:-}
