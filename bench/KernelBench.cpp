@@ -74,8 +74,8 @@ void wholeEffect(benchmark::State& state, bool silenceAfterNoise, bool everyStag
     }
     state.SetItemsProcessed(state.iterations() * 512);
     // Seconds of 44.1 kHz audio per second of processing.
-    state.counters["realtime"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 512 / 44100.0, benchmark::Counter::kIsRate);
+    state.counters["realtime"] = benchmark::Counter(static_cast<double>(state.iterations()) * 512 / 44100.0,
+                                                    benchmark::Counter::kIsRate);
 }
 
 void BM_EffectNoise(benchmark::State& state) { wholeEffect(state, false); }

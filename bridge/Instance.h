@@ -130,7 +130,8 @@ private:
     explicit Instance(AudioEffect* effect);
     static intptr_t VST_CALLBACK hostCallback(AEffect* record, int32_t opcode, int32_t index, intptr_t value,
                                               void* data, float opt);
-    intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* data = nullptr, float opt = 0.0f) const;
+    intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* data = nullptr,
+                      float opt = 0.0f) const;
     void showCurrentValues();
 
     AudioEffect* audioEffect_;

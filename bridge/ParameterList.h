@@ -14,22 +14,22 @@ constexpr int kParameterCount = kParfelleParameterCount;
 
 struct ParameterDescription
 {
-    const char* name;        // in full
-    std::string shortName;   // at most 15 characters, as VST 2.4 hosts see the name
-    const char* unitLabel;   // "seconds", "%", "Hz", "beats" or empty
-    float minimum;           // units at normalised 0
-    float maximum;           // units at normalised 1
-    float defaultValue;      // units
+    const char* name;       // in full
+    std::string shortName;  // at most 15 characters, as VST 2.4 hosts see the name
+    const char* unitLabel;  // "seconds", "%", "Hz", "beats" or empty
+    float minimum;          // units at normalised 0
+    float maximum;          // units at normalised 1
+    float defaultValue;     // units
     double defaultNormalised;
     // Distinct values less one: 1 for a switch, 5 for a list of six, 15 for
     // beats 1..16; 0 for a continuous parameter.
     int stepCount;
-    bool isSwitch;      // off exactly at 0
-    bool isList;        // a whole number naming one of texts
-    bool isInteger;     // whole numbers only (lists and beat counts)
-    bool isOneShot;     // acts once, then the effect writes 0 back
-    bool isLogarithmic; // the mapping is exponential (frequencies)
-    ParameterTexts texts; // names of the whole values, where it has them
+    bool isSwitch;         // off exactly at 0
+    bool isList;           // a whole number naming one of texts
+    bool isInteger;        // whole numbers only (lists and beat counts)
+    bool isOneShot;        // acts once, then the effect writes 0 back
+    bool isLogarithmic;    // the mapping is exponential (frequencies)
+    ParameterTexts texts;  // names of the whole values, where it has them
 };
 
 // 0 <= index < kParameterCount.

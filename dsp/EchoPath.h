@@ -90,8 +90,8 @@ inline EchoResponse responseOf(const EchoCoefficients& c)
     const bool low = c.wLow == 1.0f && c.wThru == 0.0f && c.wBand == 0.0f && c.wHigh == 0.0f;
     const bool band = c.wBand == 1.0f && c.wThru == 0.0f && c.wLow == 0.0f && c.wHigh == 0.0f;
     const bool high = c.wHigh == 1.0f && c.wThru == 0.0f && c.wLow == 0.0f && c.wBand == 0.0f;
-    return thru ? EchoResponse::Thru
-           : low ? EchoResponse::Low
+    return thru   ? EchoResponse::Thru
+           : low  ? EchoResponse::Low
            : band ? EchoResponse::Band
            : high ? EchoResponse::High
                   : EchoResponse::Blend;

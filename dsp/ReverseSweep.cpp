@@ -202,17 +202,17 @@ template <EchoResponse Response>
 inline __m128 filtered(__m128 u, const PairConstants& k, PairState& s)
 {
     const __m128 low = _mm_add_ps(s.low, _mm_mul_ps(k.F, s.band));
-    const __m128 band =
-        _mm_add_ps(_mm_sub_ps(s.band, _mm_mul_ps(k.bandLoss, s.band)), _mm_mul_ps(k.F, _mm_sub_ps(u, s.low)));
+    const __m128 band = _mm_add_ps(_mm_sub_ps(s.band, _mm_mul_ps(k.bandLoss, s.band)),
+                                   _mm_mul_ps(k.F, _mm_sub_ps(u, s.low)));
     __m128 e;
     if (Response == EchoResponse::High || Response == EchoResponse::Blend) {
         const __m128 high = _mm_sub_ps(_mm_sub_ps(u, low), _mm_mul_ps(k.q, s.band));
         if (Response == EchoResponse::High)
             e = high;
         else
-            e = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(u, k.wThru), _mm_mul_ps(high, k.wHigh)),
-                                      _mm_mul_ps(band, k.wBand)),
-                           _mm_mul_ps(low, k.wLow));
+            e = _mm_add_ps(
+                _mm_add_ps(_mm_add_ps(_mm_mul_ps(u, k.wThru), _mm_mul_ps(high, k.wHigh)), _mm_mul_ps(band, k.wBand)),
+                _mm_mul_ps(low, k.wLow));
     } else {
         e = Response == EchoResponse::Thru ? u : Response == EchoResponse::Low ? low : band;
     }
@@ -313,8 +313,8 @@ inline __m128 reversed(__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 1,
 // position, taken highest first. The rest of the run goes one frame at a
 // time.
 template <EchoResponse Response, Knee K, int Step>
-void runPairMiddle(const PairBlock& b, const PairConstants& constants, PairState& s, int32_t position,
-                   uint32_t done, uint32_t count)
+void runPairMiddle(const PairBlock& b, const PairConstants& constants, PairState& s, int32_t position, uint32_t done,
+                   uint32_t count)
 {
     // Locals, which no store to the buffers can touch: they stay in
     // registers or are read straight from the stack.
@@ -369,13 +369,13 @@ void runPairMiddle(const PairBlock& b, const PairConstants& constants, PairState
     }
     if (i > 0) state.high = lastHigh(u, bandBefore, state, k);
     s = state;
-    runPairFrames<false, Response, K>(b, constants, s, position + Step * static_cast<int32_t>(i), done + i,
-                                      count - i, Step);
+    runPairFrames<false, Response, K>(b, constants, s, position + Step * static_cast<int32_t>(i), done + i, count - i,
+                                      Step);
 }
 
 template <EchoResponse Response, Knee K>
-void runPair(const PairBlock& b, const PairConstants& k, PairState& s, int32_t position, uint32_t done,
-             uint32_t count, int32_t step, bool middle)
+void runPair(const PairBlock& b, const PairConstants& k, PairState& s, int32_t position, uint32_t done, uint32_t count,
+             int32_t step, bool middle)
 {
     if (!middle)
         runPairFrames<true, Response, K>(b, k, s, position, done, count, step);
@@ -403,10 +403,10 @@ PairRun pairRunFor(EchoResponse response)
 PairConstants pairConstants(const SampleConstants& c)
 {
     const EchoCoefficients& e = c.echo;
-    return PairConstants{set1(e.drive), set1(e.cubic),    set1(e.knee),     set1(-e.knee),   set1(e.makeUp),
-                         set1(e.frequency), set1(e.damping), set1(e.bandLoss), set1(e.wThru), set1(e.wLow),
-                         set1(e.wBand),  set1(e.wHigh),   set1(c.R),        set1(c.fb),      set1(c.dry),
-                         set1(c.wet)};
+    return PairConstants{set1(e.drive),  set1(e.cubic),     set1(e.knee),    set1(-e.knee),
+                         set1(e.makeUp), set1(e.frequency), set1(e.damping), set1(e.bandLoss),
+                         set1(e.wThru),  set1(e.wLow),      set1(e.wBand),   set1(e.wHigh),
+                         set1(c.R),      set1(c.fb),        set1(c.dry),     set1(c.wet)};
 }
 
 inline __m128 lanes(float left, float right) { return _mm_setr_ps(left, right, 0.0f, 0.0f); }
@@ -475,9 +475,10 @@ void ReverseSweep::process(const float* source, float* destination, uint32_t fra
     bool forward = forward_ != 0;
     int32_t position = blockStartPosition(position_, forward, k.L);
 
-    sweepBlock(position, forward, k.L, frames, [&](int32_t at, uint32_t done, uint32_t count, int32_t step, bool middle) {
-        run(line, source + done, destination + done, state, at, count, step, k, middle);
-    });
+    sweepBlock(position, forward, k.L, frames,
+               [&](int32_t at, uint32_t done, uint32_t count, int32_t step, bool middle) {
+                   run(line, source + done, destination + done, state, at, count, step, k, middle);
+               });
 
     position_ = position;
     forward_ = forward ? 1 : 0;
@@ -486,8 +487,7 @@ void ReverseSweep::process(const float* source, float* destination, uint32_t fra
 }
 
 bool ReverseSweep::processPair(ReverseSweep& left, ReverseSweep& right, const float* const sources[2],
-                               float* const destinations[2], uint32_t frames, const SweepBlock& block,
-                               int32_t length)
+                               float* const destinations[2], uint32_t frames, const SweepBlock& block, int32_t length)
 {
 #if defined(PARFELLE_PAIR_LANES)
     // The lanes share the position, the direction and the block's values:
@@ -502,17 +502,18 @@ bool ReverseSweep::processPair(ReverseSweep& left, ReverseSweep& right, const fl
     const bool clampExact = 1.5f - ((c.cubic * 1.5f) * 1.5f) * 1.5f == c.knee;
     const PairRun run = clampExact ? pairRunFor<Knee::Clamp>(responseOf(c)) : pairRunFor<Knee::Select>(responseOf(c));
 
-    const PairBlock b{{left.buffer_.get(), right.buffer_.get()}, {sources[0], sources[1]},
-                      {destinations[0], destinations[1]}, k.L};
+    const PairBlock b{
+        {left.buffer_.get(), right.buffer_.get()}, {sources[0], sources[1]}, {destinations[0], destinations[1]}, k.L};
     PairState s{lanes(left.filter_.low, right.filter_.low), lanes(left.filter_.band, right.filter_.band),
                 lanes(left.filter_.high, right.filter_.high), lanes(left.input_.previous, right.input_.previous),
                 lanes(left.input_.tracker, right.input_.tracker)};
     bool forward = left.forward_ != 0;
     int32_t position = blockStartPosition(left.position_, forward, k.L);
 
-    sweepBlock(position, forward, k.L, frames, [&](int32_t at, uint32_t done, uint32_t count, int32_t step, bool middle) {
-        run(b, lanesK, s, at, done, count, step, middle);
-    });
+    sweepBlock(position, forward, k.L, frames,
+               [&](int32_t at, uint32_t done, uint32_t count, int32_t step, bool middle) {
+                   run(b, lanesK, s, at, done, count, step, middle);
+               });
 
     ReverseSweep* const sweeps[2] = {&left, &right};
     for (int i = 0; i < 2; ++i) {

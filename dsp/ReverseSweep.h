@@ -65,8 +65,7 @@ public:
     // Returns false, having done nothing, when the sweeps are not in step
     // (rate, line, position or direction); use process() then.
     static bool processPair(ReverseSweep& left, ReverseSweep& right, const float* const sources[2],
-                            float* const destinations[2], uint32_t frames, const SweepBlock& block,
-                            int32_t length);
+                            float* const destinations[2], uint32_t frames, const SweepBlock& block, int32_t length);
 
     float sampleRate() const { return sampleRate_; }
     int32_t position() const { return position_; }

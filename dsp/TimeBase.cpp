@@ -45,7 +45,7 @@ int32_t delayLengthSamples(double seconds, float sampleRate)
 {
     if (seconds > kMaxDelaySeconds) seconds = kMaxDelaySeconds;
     const double samples = seconds * sampleRate + 0.5;
-    if (!(samples >= 1.0)) return 1;  // also catches NaN
+    if (!(samples >= 1.0)) return 1;                 // also catches NaN
     if (samples >= 2147483647.0) return 2147483647;  // only at absurd sample rates
     return static_cast<int32_t>(samples);
 }
@@ -60,16 +60,14 @@ bool TimeBase::process(const TimeBaseSettings& s, uint32_t frames)
     double syncedRate = 0.0;
     if (timebase::usableTempo(s.tempo)) {
         if (s.delayFollowsHost) syncedDelay = timebase::syncedDelaySeconds(s.tempo, s.beats, s.divisor, s.triplet);
-        if (s.lfoFollowsHost)
-            syncedRate = timebase::syncedLfoRate(s.tempo, s.lfoBeats, s.lfoDivisor, s.lfoTriplet);
+        if (s.lfoFollowsHost) syncedRate = timebase::syncedLfoRate(s.tempo, s.lfoBeats, s.lfoDivisor, s.lfoTriplet);
     }
     if (s.restartLfo)
         lfoPhase_ = 0.0f;
     else
         lfoPhase_ = timebase::advanceLfoPhase(lfoPhase_, syncedRate != 0.0 ? syncedRate : s.lfoRate, frames,
                                               sampleRate_);
-    const int32_t length =
-        timebase::delayLengthSamples(syncedDelay != 0.0 ? syncedDelay : s.delaySeconds, sampleRate_);
+    const int32_t length = timebase::delayLengthSamples(syncedDelay != 0.0 ? syncedDelay : s.delaySeconds, sampleRate_);
     const bool changed = length != delayLength_;
     delayLength_ = length;
     return changed;

@@ -62,8 +62,8 @@ private:
 
 namespace dsp::timebase {
 
-constexpr float kTwoPi = 6.2831855f;        // 2 pi as a 32-bit float
-constexpr float kInverseTwoPi = 0.15915494f; // 1 / (2 pi) as a 32-bit float
+constexpr float kTwoPi = 6.2831855f;          // 2 pi as a 32-bit float
+constexpr float kInverseTwoPi = 0.15915494f;  // 1 / (2 pi) as a 32-bit float
 constexpr double kMaxDelaySeconds = 30.0;
 
 // A host tempo is usable when it is finite and not negative (0 is usable and

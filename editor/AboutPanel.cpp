@@ -105,10 +105,7 @@ HD::BoundingBox grown(HD::BoundingBox box, float by)
 
 // The baseline that centres capitals vertically on y: they stand about 70 %
 // of the ascent (line height above the descender) tall.
-float centredBaseline(HD::UIFont* font, float y)
-{
-    return y - 0.35f * (HD::lineHeight(font) + HD::descender(font));
-}
+float centredBaseline(HD::UIFont* font, float y) { return y - 0.35f * (HD::lineHeight(font) + HD::descender(font)); }
 
 void drawText(HD::UIFont* font, const char* text, float x, float baseline)
 {
@@ -121,9 +118,7 @@ void drawItem(const Item& item, HD::UIFont* font, int pressed)
     const HD::BoundingBox box = boxOf(item);
     const char* text = textOf(item.id);
     switch (item.kind) {
-    case Kind::Text:
-        drawText(font, text, box.minX, centredBaseline(font, box.centreY()));
-        break;
+    case Kind::Text: drawText(font, text, box.minX, centredBaseline(font, box.centreY())); break;
     case Kind::Button:
     case Kind::DefaultButton:
         glColor3fv(pressed == item.id ? kPressedFill : kButtonFill);
@@ -233,14 +228,9 @@ void AboutPanel::release(int pressedId, HD::Point point)
     case platform::kAboutWebButton:
         if (openWebPage) openWebPage(kWebAddress);
         break;
-    case platform::kAboutTooltipCheck:
-        toggleFloatingTooltip();
-        break;
-    case platform::kAboutOk:
-        close();
-        break;
-    default:
-        break;
+    case platform::kAboutTooltipCheck: toggleFloatingTooltip(); break;
+    case platform::kAboutOk: close(); break;
+    default: break;
     }
 }
 

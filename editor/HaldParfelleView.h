@@ -48,7 +48,11 @@ public:
 
     // The buttons' status-line texts, by row; a button's id is its row's
     // hover index (UIWindow::descriptionHover).
-    enum { kPrefsDescription = 0, kZeroDescription = 1 };
+    enum
+    {
+        kPrefsDescription = 0,
+        kZeroDescription = 1
+    };
     static const char* const kDescriptions[2];
 
 private:

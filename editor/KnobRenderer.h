@@ -93,8 +93,8 @@ private:
     std::deque<KnobEntry> knobs_;  // entries never move: they hold atomics
     float rim_[kRimPoints][5];
     std::unique_ptr<Vertex[]> vertices_;
-    int vertexKnobs_ = 0;               // knobs the vertex array was made for
-    std::vector<float> turnedAngles_;   // what each rim shows now
+    int vertexKnobs_ = 0;              // knobs the vertex array was made for
+    std::vector<float> turnedAngles_;  // what each rim shows now
     std::string programText_;
     unsigned program_ = 0;
 };

@@ -34,11 +34,11 @@ public:
     // One blob of the trail, in the element's coordinates.
     struct Blob
     {
-        float centre;             // x
-        float top, bottom;        // top above bottom
+        float centre;       // x
+        float top, bottom;  // top above bottom
         float leftWing, rightWing;
-        float green;              // the centre colour is (1, green, green)
-        float alpha;              // the centre's; the wings fade to 0
+        float green;  // the centre colour is (1, green, green)
+        float alpha;  // the centre's; the wings fade to 0
     };
     // Entry j of the history (0 newest) as drawn in box.
     static Blob blobFor(const BoundingBox& box, int j, float position, bool forward);

@@ -21,8 +21,7 @@ public:
     explicit CParfelleKernel(HaldParfelle* effect);
 
     void Reset() override;
-    void Process(const float* source, float* destination, unsigned frames, unsigned channels,
-                 bool& silence) override;
+    void Process(const float* source, float* destination, unsigned frames, unsigned channels, bool& silence) override;
 
     // Both channels of a block: the same results as left.Process(channel 0)
     // followed by right.Process(channel 1), provided no output buffer is

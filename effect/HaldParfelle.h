@@ -12,8 +12,8 @@
 #include "parfelle/Version.h"
 
 // Properties the editor reads.
-constexpr int32_t kPropertyDisplayState = 64001;    // DisplayState, 24 bytes
-constexpr int32_t kPropertyWaveformColumns = 64003; // address of the column array
+constexpr int32_t kPropertyDisplayState = 64001;     // DisplayState, 24 bytes
+constexpr int32_t kPropertyWaveformColumns = 64003;  // address of the column array
 
 class HaldParfelle : public HaldAuBase
 {

@@ -53,8 +53,7 @@ int32_t HaldParfelle::getProperty(int32_t property, uint32_t /*scope*/, uint32_t
         if (!data) return kResultInvalidParameter;
         *static_cast<WaveformColumnsAddress*>(data) = waveform_.get();
         return kResultOk;
-    default:
-        return kResultInvalidProperty;
+    default: return kResultInvalidProperty;
     }
 }
 
@@ -134,7 +133,8 @@ void HaldParfelle::updateWaveformAfterBlock(uint32_t frames)
     // The kernels clip the length to their line; this step reads inside the
     // line anyway (updateWaveform), so the time base's length serves.
     const int64_t L = timeBase_.delayLength();
-    const int64_t p0 = CParfelleKernel::blockStartPosition(sweepStartPosition_, sweepStartForward_, timeBase_.delayLength());
+    const int64_t p0 = CParfelleKernel::blockStartPosition(sweepStartPosition_, sweepStartForward_,
+                                                           timeBase_.delayLength());
     const int64_t n = frames;
     if (sweepStartForward_) {
         const int64_t e = p0 + n;

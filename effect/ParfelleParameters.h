@@ -19,30 +19,31 @@ struct ParameterTexts
     int count = 0;
 };
 inline constexpr ParameterTexts kNoTexts{};
-inline constexpr ParameterTexts kBeatDivisorTexts{kBeatDivisorNames, sizeof kBeatDivisorNames / sizeof *kBeatDivisorNames};
+inline constexpr ParameterTexts kBeatDivisorTexts{kBeatDivisorNames,
+                                                  sizeof kBeatDivisorNames / sizeof *kBeatDivisorNames};
 inline constexpr ParameterTexts kFilterTypeTexts{kFilterTypeNames, sizeof kFilterTypeNames / sizeof *kFilterTypeNames};
 
 // X(enumerator, name, unit, minimum, maximum, default, value texts, knob caption)
-#define PARFELLE_PARAMETER_TABLE(X)                                                                  \
-    X(kDelayTime, "Delay Time", kUnitSeconds, 0.0f, 30.0f, 1.0f, kNoTexts, "Time")                   \
-    X(kFeedback, "Feedback", kUnitPercent, 0.0f, 100.0f, 70.0f, kNoTexts, "Feedback")                \
-    X(kDryLevel, "Dry Level", kUnitMixerFaderCurve, 0.0f, 1.0f, 1.0f, kNoTexts, "Dry")               \
-    X(kEffectLevel, "Effect Level", kUnitMixerFaderCurve, 0.0f, 1.0f, 1.0f, kNoTexts, "Effect")      \
-    X(kResync, "Re-Sync", kUnitBoolean, 0.0f, 1.0f, 0.0f, kNoTexts, nullptr)                         \
-    X(kHostTempo, "Host Tempo", kUnitBoolean, 0.0f, 1.0f, 0.0f, kNoTexts, "Host Sync")               \
-    X(kBeats, "Beats", kUnitBeats, 1.0f, 16.0f, 4.0f, kNoTexts, "Beats")                             \
-    X(kBeatDivisor, "Beat Divisor", kUnitIndexed, 0.0f, 5.0f, 2.0f, kBeatDivisorTexts, "Divisor")    \
-    X(kTriplet, "Triplet", kUnitBoolean, 0.0f, 1.0f, 0.0f, kNoTexts, "Triplet")                      \
-    X(kFilterCutoff, "Filter Cutoff", kUnitHertz, 50.0f, 12000.0f, 1000.0f, kNoTexts, "Cutoff")      \
-    X(kFilterQ, "Filter Q", kUnitGeneric, 0.01f, 1.0f, 0.1f, kNoTexts, "Resonance")                  \
-    X(kFilterType, "Filter Type", kUnitGeneric, 0.0f, 4.0f, 0.0f, kFilterTypeTexts, "Type")          \
-    X(kSaturationAmount, "Saturation Amount", kUnitGeneric, 0.0f, 11.0f, 0.0f, kNoTexts, "Saturation") \
-    X(kSaturationShape, "Saturation Shape", kUnitGeneric, 0.0f, 1.0f, 1.0f, kNoTexts, "Shape")       \
-    X(kLfoSpeed, "Filter LFO Speed", kUnitHertz, 0.05f, 20.0f, 0.2f, kNoTexts, "Speed")              \
-    X(kLfoAmount, "Filter LFO Amount", kUnitGeneric, -3.0f, 3.0f, 0.0f, kNoTexts, "Amount")          \
-    X(kLfoResync, "LFO Re-Sync", kUnitBoolean, 0.0f, 1.0f, 0.0f, kNoTexts, nullptr)                  \
-    X(kLfoHostTempo, "LFO Host Tempo", kUnitBoolean, 0.0f, 1.0f, 0.0f, kNoTexts, "Host Sync")        \
-    X(kLfoBeats, "LFO Beats", kUnitBeats, 1.0f, 16.0f, 4.0f, kNoTexts, "Beats")                      \
+#define PARFELLE_PARAMETER_TABLE(X)                                                                      \
+    X(kDelayTime, "Delay Time", kUnitSeconds, 0.0f, 30.0f, 1.0f, kNoTexts, "Time")                       \
+    X(kFeedback, "Feedback", kUnitPercent, 0.0f, 100.0f, 70.0f, kNoTexts, "Feedback")                    \
+    X(kDryLevel, "Dry Level", kUnitMixerFaderCurve, 0.0f, 1.0f, 1.0f, kNoTexts, "Dry")                   \
+    X(kEffectLevel, "Effect Level", kUnitMixerFaderCurve, 0.0f, 1.0f, 1.0f, kNoTexts, "Effect")          \
+    X(kResync, "Re-Sync", kUnitBoolean, 0.0f, 1.0f, 0.0f, kNoTexts, nullptr)                             \
+    X(kHostTempo, "Host Tempo", kUnitBoolean, 0.0f, 1.0f, 0.0f, kNoTexts, "Host Sync")                   \
+    X(kBeats, "Beats", kUnitBeats, 1.0f, 16.0f, 4.0f, kNoTexts, "Beats")                                 \
+    X(kBeatDivisor, "Beat Divisor", kUnitIndexed, 0.0f, 5.0f, 2.0f, kBeatDivisorTexts, "Divisor")        \
+    X(kTriplet, "Triplet", kUnitBoolean, 0.0f, 1.0f, 0.0f, kNoTexts, "Triplet")                          \
+    X(kFilterCutoff, "Filter Cutoff", kUnitHertz, 50.0f, 12000.0f, 1000.0f, kNoTexts, "Cutoff")          \
+    X(kFilterQ, "Filter Q", kUnitGeneric, 0.01f, 1.0f, 0.1f, kNoTexts, "Resonance")                      \
+    X(kFilterType, "Filter Type", kUnitGeneric, 0.0f, 4.0f, 0.0f, kFilterTypeTexts, "Type")              \
+    X(kSaturationAmount, "Saturation Amount", kUnitGeneric, 0.0f, 11.0f, 0.0f, kNoTexts, "Saturation")   \
+    X(kSaturationShape, "Saturation Shape", kUnitGeneric, 0.0f, 1.0f, 1.0f, kNoTexts, "Shape")           \
+    X(kLfoSpeed, "Filter LFO Speed", kUnitHertz, 0.05f, 20.0f, 0.2f, kNoTexts, "Speed")                  \
+    X(kLfoAmount, "Filter LFO Amount", kUnitGeneric, -3.0f, 3.0f, 0.0f, kNoTexts, "Amount")              \
+    X(kLfoResync, "LFO Re-Sync", kUnitBoolean, 0.0f, 1.0f, 0.0f, kNoTexts, nullptr)                      \
+    X(kLfoHostTempo, "LFO Host Tempo", kUnitBoolean, 0.0f, 1.0f, 0.0f, kNoTexts, "Host Sync")            \
+    X(kLfoBeats, "LFO Beats", kUnitBeats, 1.0f, 16.0f, 4.0f, kNoTexts, "Beats")                          \
     X(kLfoBeatDivisor, "LFO Beat Divisor", kUnitIndexed, 0.0f, 5.0f, 2.0f, kBeatDivisorTexts, "Divisor") \
     X(kLfoTriplet, "LFO Triplet", kUnitBoolean, 0.0f, 1.0f, 0.0f, kNoTexts, "Triplet")
 
@@ -51,7 +52,7 @@ enum ParfelleParameter : int
 #define PARFELLE_ENUMERATOR(id, ...) id,
     PARFELLE_PARAMETER_TABLE(PARFELLE_ENUMERATOR)
 #undef PARFELLE_ENUMERATOR
-    kParfelleParameterCount
+        kParfelleParameterCount
 };
 
 // The framework's view of the table.

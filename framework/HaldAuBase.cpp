@@ -20,8 +20,7 @@ void copyName(char* destination, const char* name, size_t size)
 }  // namespace
 
 HaldAuBase::HaldAuBase(audioMasterCallback audioMaster, const ParameterInfo* parameters, int parameterCount)
-    : AudioEffectX(audioMaster, kProgramCount, parameterCount), parameters_(parameters),
-      parameterCount_(parameterCount)
+    : AudioEffectX(audioMaster, kProgramCount, parameterCount), parameters_(parameters), parameterCount_(parameterCount)
 {
     programs_.reserve(kProgramCount);
     for (int p = 0; p < kProgramCount; ++p) {
@@ -84,7 +83,10 @@ void HaldAuBase::getParameterLabel(int32_t index, char* text)
     std::memcpy(text, label, std::strlen(label) + 1);
 }
 
-void HaldAuBase::getParameterDisplay(int32_t index, char* text) { formatDisplay(index, getValue(index), nullptr, text); }
+void HaldAuBase::getParameterDisplay(int32_t index, char* text)
+{
+    formatDisplay(index, getValue(index), nullptr, text);
+}
 
 void HaldAuBase::displayValue(int index, float value, char* text) { formatDisplay(index, value, &value, text); }
 

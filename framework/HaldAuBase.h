@@ -79,10 +79,8 @@ public:
     // value texts (property 33, through getParameterDisplay) and the live
     // properties; a string handed out is the caller's own reference.
     virtual int32_t getProperty(int32_t property, uint32_t scope, uint32_t element, void* data);
-    virtual int32_t getPropertyInfo(int32_t property, uint32_t scope, uint32_t element, uint32_t* size,
-                                    bool* writable);
-    virtual int32_t setProperty(int32_t property, uint32_t scope, uint32_t element, const void* data,
-                                uint32_t size);
+    virtual int32_t getPropertyInfo(int32_t property, uint32_t scope, uint32_t element, uint32_t* size, bool* writable);
+    virtual int32_t setProperty(int32_t property, uint32_t scope, uint32_t element, const void* data, uint32_t size);
     // User-interface thread.
     virtual int32_t addPropertyListener(int32_t property, PropertyListenerProc procedure, void* context);
     virtual int32_t removePropertyListener(int32_t property, PropertyListenerProc procedure);

@@ -30,7 +30,10 @@ float HaldParameterSource::valueFromNormalised(int index, float normalised)
     return effect_.valueFromNormalised(index, normalised);
 }
 
-float HaldParameterSource::normalisedFromValue(int index, float value) { return effect_.normalisedFromValue(index, value); }
+float HaldParameterSource::normalisedFromValue(int index, float value)
+{
+    return effect_.normalisedFromValue(index, value);
+}
 
 void HaldParameterSource::text(int index, char* value, char* label)
 {

@@ -11,12 +11,9 @@ float valueFromNormalised(const ParameterInfo& info, float normalised)
     const double hi = info.maximum;
     switch (info.unit) {
     case kUnitIndexed:
-    case kUnitBeats:
-        return static_cast<float>(std::floor(lo + v * (hi - lo) + 0.5));
-    case kUnitHertz:
-        return static_cast<float>(lo * std::exp2(v * std::log2(hi / lo)));
-    default:
-        return static_cast<float>(lo + v * (hi - lo));
+    case kUnitBeats: return static_cast<float>(std::floor(lo + v * (hi - lo) + 0.5));
+    case kUnitHertz: return static_cast<float>(lo * std::exp2(v * std::log2(hi / lo)));
+    default: return static_cast<float>(lo + v * (hi - lo));
     }
 }
 

@@ -20,8 +20,7 @@ void setTarget(std::atomic<float> target[4], const float colour[4])
 
 }  // namespace
 
-Button::Button(UIWindow* window, const char* label, Action action, void* context, float x, float y, float width,
-               int id)
+Button::Button(UIWindow* window, const char* label, Action action, void* context, float x, float y, float width, int id)
     : ControlBase(window), label_(label ? label : ""), action_(action), context_(context), id_(id)
 {
     bounds.minX = x;
@@ -61,8 +60,8 @@ void Button::mouseLeave()
 
 float FlatButton::labelColour[4] = {0.8f, 0.8f, 0.8f, 1.0f};
 
-FlatButton::FlatButton(UIWindow* window, const char* label, Action action, void* context, float x, float y,
-                       float width, int id)
+FlatButton::FlatButton(UIWindow* window, const char* label, Action action, void* context, float x, float y, float width,
+                       int id)
     : Button(window, label, action, context, x, y, width, id)
 {
 }

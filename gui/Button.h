@@ -14,8 +14,7 @@ public:
     using Action = void (*)(Button* button, void* context);
 
     // Every button is 30 units high.
-    Button(UIWindow* window, const char* label, Action action, void* context, float x, float y, float width,
-           int id);
+    Button(UIWindow* window, const char* label, Action action, void* context, float x, float y, float width, int id);
 
     void draw() override;
     void getBounds(BoundingBox& box) override;

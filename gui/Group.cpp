@@ -26,8 +26,7 @@ namespace {
 
 // Enlarges box by the children's extent, widened by margin in x and y, moved
 // by the group's offset.
-void enlargeByChildren(BoundingBox& box, const std::vector<UIElement*>& children, const float offset[3],
-                       float margin)
+void enlargeByChildren(BoundingBox& box, const std::vector<UIElement*>& children, const float offset[3], float margin)
 {
     BoundingBox local;
     for (UIElement* child : children) child->getBounds(local);
@@ -71,8 +70,17 @@ void NamedGroup::prepareGraphics()
         titleWidth = font->textWidth(name);
     }
     // A line strip round the group, open in the top edge where the title stands.
-    const float points[12] = {box.minX + margin, box.maxY, box.minX, box.maxY, box.minX, box.minY,
-                              box.maxX,          box.minY, box.maxX, box.maxY, box.minX + margin + titleWidth,
+    const float points[12] = {box.minX + margin,
+                              box.maxY,
+                              box.minX,
+                              box.maxY,
+                              box.minX,
+                              box.minY,
+                              box.maxX,
+                              box.minY,
+                              box.maxX,
+                              box.maxY,
+                              box.minX + margin + titleWidth,
                               box.maxY};
     for (int i = 0; i < 12; ++i) outline[i] = points[i];
 }

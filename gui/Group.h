@@ -53,7 +53,7 @@ public:
 
     const char* name;
     float margin = 10.0f;
-    float colour[4] = {0.5f, 0.5f, 0.5f, 0.5f};               // render thread; the title reads it
+    float colour[4] = {0.5f, 0.5f, 0.5f, 0.5f};  // render thread; the title reads it
     std::atomic<float> targetColour[4] = {{0.5f}, {0.5f}, {0.5f}, {0.5f}};
     float outline[12] = {};  // six points of a line strip, window coordinates
 };

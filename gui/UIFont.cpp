@@ -192,8 +192,9 @@ void UIFont::Impl::rasterise()
         const Bitmap& b = bitmaps[i];
         const size_t rowBytes = static_cast<size_t>(g.width);
         for (int row = 0; row < g.height; ++row)
-            std::memcpy(&atlas[static_cast<size_t>(b.y + row) * static_cast<size_t>(atlasWidth) + static_cast<size_t>(b.x)],
-                        &b.pixels[static_cast<size_t>(row) * rowBytes], rowBytes);
+            std::memcpy(
+                &atlas[static_cast<size_t>(b.y + row) * static_cast<size_t>(atlasWidth) + static_cast<size_t>(b.x)],
+                &b.pixels[static_cast<size_t>(row) * rowBytes], rowBytes);
         // t0 is the bitmap's top row, which the quad puts at its top edge.
         g.s0 = static_cast<float>(b.x) / static_cast<float>(atlasWidth);
         g.t0 = static_cast<float>(b.y) / static_cast<float>(atlasHeight);

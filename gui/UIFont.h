@@ -38,7 +38,7 @@ public:
     void preloadGlyphs();
     float textWidth(const char* text) const;  // half the advance at the doubled size
     float lineHeight() const;
-    float descender() const;                   // negative below the baseline
+    float descender() const;  // negative below the baseline
 
     // The quads of text with the pen starting at (floor x, floor y); one
     // entry per character, null-quads (all zero) for characters that draw

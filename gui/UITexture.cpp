@@ -108,8 +108,8 @@ bool loadTextureFromPng(UITexture& texture, const unsigned char* bytes, size_t s
     GLint alignment = 4;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, image.channels, image.width, image.height, 0,
-                 image.channels == 3 ? GL_RGB : GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.get());
+    glTexImage2D(GL_TEXTURE_2D, 0, image.channels, image.width, image.height, 0, image.channels == 3 ? GL_RGB : GL_RGBA,
+                 GL_UNSIGNED_BYTE, image.pixels.get());
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

@@ -92,8 +92,7 @@ UIWindow::UIWindow(void* parentWindow, ParameterSource* parameters, const Window
     root = new Group(this);
     text = new StaticText(this);
     layers.push_back(text);
-    if (this->font)
-        text->addText(versionCaption(), 60.0f, 290.0f - this->font->descender(), kCaptionColour);
+    if (this->font) text->addText(versionCaption(), 60.0f, 290.0f - this->font->descender(), kCaptionColour);
 }
 
 UIWindow::~UIWindow()

@@ -5,7 +5,6 @@
 #include <lv2/atom/atom.h>
 #include <lv2/time/time.h>
 
-
 namespace {
 
 uint32_t bitsOf(float value)
@@ -117,12 +116,13 @@ void Lv2Effect::readTransport()
     const auto eventSize = [](const LV2_Atom_Event& e) { return e.body.size; };
     forEachItem<LV2_Atom_Event>(&positions_->body, positions_->atom.size, sizeof(LV2_Atom_Sequence_Body), eventSize,
                                 [this](const LV2_Atom_Event& event, uint32_t bodySize) {
-        const uint32_t type = event.body.type;
-        if ((type != urids_.atomObject && type != urids_.atomBlank) || bodySize < sizeof(LV2_Atom_Object_Body))
-            return;
-        const auto* object = reinterpret_cast<const LV2_Atom_Object*>(&event.body);
-        if (object->body.otype == urids_.timePosition) readPosition(object->body, bodySize);
-    });
+                                    const uint32_t type = event.body.type;
+                                    if ((type != urids_.atomObject && type != urids_.atomBlank) ||
+                                        bodySize < sizeof(LV2_Atom_Object_Body))
+                                        return;
+                                    const auto* object = reinterpret_cast<const LV2_Atom_Object*>(&event.body);
+                                    if (object->body.otype == urids_.timePosition) readPosition(object->body, bodySize);
+                                });
 }
 
 void Lv2Effect::readPosition(const LV2_Atom_Object_Body& position, uint32_t size)
@@ -132,16 +132,16 @@ void Lv2Effect::readPosition(const LV2_Atom_Object_Body& position, uint32_t size
     const auto valueSize = [](const LV2_Atom_Property_Body& p) { return p.value.size; };
     forEachItem<LV2_Atom_Property_Body>(&position, size, sizeof(LV2_Atom_Object_Body), valueSize,
                                         [&](const LV2_Atom_Property_Body& prop, uint32_t valueBytes) {
-        double number;
-        if (!readNumber(prop.value.type, &prop + 1, valueBytes, number)) return;
-        if (prop.key == urids_.timeBeatsPerMinute) {
-            bpm = number;
-            hasBpm = true;
-        } else if (prop.key == urids_.timeSpeed) {
-            speed = number;
-            hasSpeed = true;
-        }
-    });
+                                            double number;
+                                            if (!readNumber(prop.value.type, &prop + 1, valueBytes, number)) return;
+                                            if (prop.key == urids_.timeBeatsPerMinute) {
+                                                bpm = number;
+                                                hasBpm = true;
+                                            } else if (prop.key == urids_.timeSpeed) {
+                                                speed = number;
+                                                hasSpeed = true;
+                                            }
+                                        });
     // The effect itself judges whether a tempo is usable (as it does a VST
     // host's); only what is not a number at all is turned away here.
     if (hasBpm && bpm == bpm) {

@@ -18,7 +18,7 @@ void deactivate(LV2_Handle handle) { static_cast<Lv2Effect*>(handle)->deactivate
 void cleanup(LV2_Handle handle) { delete static_cast<Lv2Effect*>(handle); }
 const void* extensionData(const char*) { return nullptr; }
 
-const LV2_Descriptor descriptor = {lv2port::kPluginUri, instantiate, connectPort, activate, run,
+const LV2_Descriptor descriptor = {lv2port::kPluginUri, instantiate, connectPort,  activate, run,
                                    deactivate,          cleanup,     extensionData};
 
 }  // namespace

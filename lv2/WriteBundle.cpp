@@ -51,22 +51,24 @@ const char* unitUri(int32_t unit)
     }
 }
 
-const char* const kPrefixes =
-    "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\n"
-    "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
-    "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
-    "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
-    "@prefix pprops: <http://lv2plug.in/ns/ext/port-props#> .\n"
-    "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
-    "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
-    "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
-    "@prefix time: <http://lv2plug.in/ns/ext/time#> .\n"
-    "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
-    "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
-    "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n\n";
+const char* const kPrefixes = "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\n"
+                              "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
+                              "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
+                              "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+                              "@prefix pprops: <http://lv2plug.in/ns/ext/port-props#> .\n"
+                              "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+                              "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
+                              "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+                              "@prefix time: <http://lv2plug.in/ns/ext/time#> .\n"
+                              "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
+                              "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
+                              "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n\n";
 
 std::string uri(const char* text) { return std::string("<") + text + ">"; }
-std::string presetUri(int program) { return uri((std::string(lv2port::kPresetUriPrefix) + std::to_string(program + 1)).c_str()); }
+std::string presetUri(int program)
+{
+    return uri((std::string(lv2port::kPresetUriPrefix) + std::to_string(program + 1)).c_str());
+}
 
 void controlPort(std::ostream& out, int p)
 {
@@ -115,8 +117,8 @@ std::string pluginData(const std::string& binary)
     out << uri(lv2port::kPluginUri) << "\n"
         << "    a lv2:Plugin , lv2:DelayPlugin , doap:Project ;\n"
         << "    doap:name " << quoted(kParfelleName) << " ;\n"
-        << "    doap:maintainer [ foaf:name " << quoted(kParfelleVendor) << " ; foaf:homepage " << uri(kParfelleVendorAddress)
-        << " ] ;\n"
+        << "    doap:maintainer [ foaf:name " << quoted(kParfelleVendor) << " ; foaf:homepage "
+        << uri(kParfelleVendorAddress) << " ] ;\n"
         << "    lv2:minorVersion " << PARFELLE_VERSION_MINOR << " ;\n"
         << "    lv2:microVersion " << PARFELLE_VERSION_PATCH << " ;\n"
         << "    lv2:optionalFeature lv2:hardRTCapable , urid:map ;\n"

@@ -111,10 +111,7 @@ AudioEffect::AudioEffect(audioMasterCallback audioMaster, int numPrograms, int n
     canProcessReplacing();
 }
 
-AudioEffect::~AudioEffect()
-{
-    delete editor;
-}
+AudioEffect::~AudioEffect() { delete editor; }
 
 AudioEffect* AudioEffect::fromRecord(AEffect* record)
 {
@@ -210,17 +207,12 @@ intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, 
 {
     char* text = static_cast<char*>(ptr);
     switch (opcode) {
-    case effOpen:
-        open();
-        return 0;
-    case effClose:
-        close();
-        return 0;
+    case effOpen: open(); return 0;
+    case effClose: close(); return 0;
     case effSetProgram:
         if (value >= 0 && value < numPrograms) setProgram(static_cast<int32_t>(value));
         return 0;
-    case effGetProgram:
-        return getProgram();
+    case effGetProgram: return getProgram();
     case effSetProgramName:
         if (text) setProgramName(text);
         return 0;
@@ -245,9 +237,7 @@ intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, 
     case effSetSampleRate:
         if (std::isfinite(opt) && opt > 0) setSampleRate(opt);
         return 0;
-    case effSetBlockSize:
-        setBlockSize(static_cast<int32_t>(value));
-        return 0;
+    case effSetBlockSize: setBlockSize(static_cast<int32_t>(value)); return 0;
     case effMainsChanged:
         if (value)
             resume();
@@ -257,21 +247,16 @@ intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, 
     case effEditGetRect:
         if (!editor || !ptr) return 0;
         return editor->getRect(static_cast<ERect**>(ptr)) ? 1 : 0;
-    case effEditOpen:
-        return editor && editor->open(ptr) ? 1 : 0;
+    case effEditOpen: return editor && editor->open(ptr) ? 1 : 0;
     case effEditClose:
         if (editor) editor->close();
         return 0;
     case effEditIdle:
         if (editor) editor->idle();
         return 0;
-    case effIdentify:
-        return vstFourCC('N', 'v', 'E', 'f');
-    case effGetChunk:
-        return ptr ? getChunk(static_cast<void**>(ptr), index != 0) : 0;
-    case effSetChunk:
-        return setChunk(ptr, static_cast<int32_t>(value), index != 0);
-    default:
-        return 0;
+    case effIdentify: return vstFourCC('N', 'v', 'E', 'f');
+    case effGetChunk: return ptr ? getChunk(static_cast<void**>(ptr), index != 0) : 0;
+    case effSetChunk: return setChunk(ptr, static_cast<int32_t>(value), index != 0);
+    default: return 0;
     }
 }

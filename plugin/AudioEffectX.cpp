@@ -91,10 +91,7 @@ intptr_t AudioEffectX::hostVendorSpecific(int32_t lArg1, intptr_t lArg2, void* p
 int32_t AudioEffectX::canHostDo(char* text) { return callHost(audioMasterCanDo, 0, 0, text) != 0 ? 1 : 0; }
 int32_t AudioEffectX::getHostLanguage() { return static_cast<int32_t>(callHost(audioMasterGetLanguage)); }
 
-void AudioEffectX::noTail(bool state)
-{
-    setFlag(effFlagsNoSoundInStop, state);
-}
+void AudioEffectX::noTail(bool state) { setFlag(effFlagsNoSoundInStop, state); }
 
 void* AudioEffectX::getDirectory() { return reinterpret_cast<void*>(callHost(audioMasterGetDirectory)); }
 
@@ -118,51 +115,34 @@ bool AudioEffectX::closeFileSelector(VstFileSelect* select)
 intptr_t AudioEffectX::dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
 {
     switch (opcode) {
-    case effProcessEvents:
-        return processEvents(static_cast<VstEvents*>(ptr));
-    case effCanBeAutomated:
-        return canParameterBeAutomated(index) ? 1 : 0;
-    case effString2Parameter:
-        return ptr && string2parameter(index, static_cast<char*>(ptr)) ? 1 : 0;
+    case effProcessEvents: return processEvents(static_cast<VstEvents*>(ptr));
+    case effCanBeAutomated: return canParameterBeAutomated(index) ? 1 : 0;
+    case effString2Parameter: return ptr && string2parameter(index, static_cast<char*>(ptr)) ? 1 : 0;
     case effGetProgramNameIndexed:
         return ptr && getProgramNameIndexed(static_cast<int32_t>(value), index, static_cast<char*>(ptr)) ? 1 : 0;
-    case effGetInputProperties:
-        return ptr && getInputProperties(index, static_cast<VstPinProperties*>(ptr)) ? 1 : 0;
-    case effGetOutputProperties:
-        return ptr && getOutputProperties(index, static_cast<VstPinProperties*>(ptr)) ? 1 : 0;
-    case effGetPlugCategory:
-        return getPlugCategory();
+    case effGetInputProperties: return ptr && getInputProperties(index, static_cast<VstPinProperties*>(ptr)) ? 1 : 0;
+    case effGetOutputProperties: return ptr && getOutputProperties(index, static_cast<VstPinProperties*>(ptr)) ? 1 : 0;
+    case effGetPlugCategory: return getPlugCategory();
     case effOfflineNotify:
     case effOfflinePrepare:
-    case effOfflineRun:
-        return 0;
-    case effProcessVarIo:
-        return ptr && processVariableIo(static_cast<VstVariableIo*>(ptr)) ? 1 : 0;
+    case effOfflineRun: return 0;
+    case effProcessVarIo: return ptr && processVariableIo(static_cast<VstVariableIo*>(ptr)) ? 1 : 0;
     case effSetSpeakerArrangement:
         return setSpeakerArrangement(reinterpret_cast<VstSpeakerArrangement*>(value),
                                      static_cast<VstSpeakerArrangement*>(ptr))
                    ? 1
                    : 0;
-    case effSetBypass:
-        return setBypass(value != 0) ? 1 : 0;
-    case effGetEffectName:
-        return copyName(&AudioEffectX::getEffectName, *this, ptr) ? 1 : 0;
-    case effGetVendorString:
-        return copyName(&AudioEffectX::getVendorString, *this, ptr) ? 1 : 0;
-    case effGetProductString:
-        return copyName(&AudioEffectX::getProductString, *this, ptr) ? 1 : 0;
-    case effGetVendorVersion:
-        return getVendorVersion();
-    case effVendorSpecific:
-        return vendorSpecific(index, value, ptr, opt);
-    case effCanDo:
-        return ptr ? canDo(static_cast<char*>(ptr)) : 0;
-    case effGetTailSize:
-        return getGetTailSize();
+    case effSetBypass: return setBypass(value != 0) ? 1 : 0;
+    case effGetEffectName: return copyName(&AudioEffectX::getEffectName, *this, ptr) ? 1 : 0;
+    case effGetVendorString: return copyName(&AudioEffectX::getVendorString, *this, ptr) ? 1 : 0;
+    case effGetProductString: return copyName(&AudioEffectX::getProductString, *this, ptr) ? 1 : 0;
+    case effGetVendorVersion: return getVendorVersion();
+    case effVendorSpecific: return vendorSpecific(index, value, ptr, opt);
+    case effCanDo: return ptr ? canDo(static_cast<char*>(ptr)) : 0;
+    case effGetTailSize: return getGetTailSize();
     case effGetParameterProperties:
         return ptr && getParameterProperties(index, static_cast<VstParameterProperties*>(ptr)) ? 1 : 0;
-    case effGetVstVersion:
-        return getVstVersion();
+    case effGetVstVersion: return getVstVersion();
     case effEditKeyDown:
     case effEditKeyUp:
         if (editor) {
@@ -171,47 +151,28 @@ intptr_t AudioEffectX::dispatcher(int32_t opcode, int32_t index, intptr_t value,
             return taken ? 1 : 0;
         }
         return 0;
-    case effSetEditKnobMode:
-        return editor && editor->setKnobMode(static_cast<int>(value)) ? 1 : 0;
-    case effGetMidiProgramName:
-        return getMidiProgramName(index, static_cast<MidiProgramName*>(ptr));
-    case effGetCurrentMidiProgram:
-        return getCurrentMidiProgram(index, static_cast<MidiProgramName*>(ptr));
-    case effGetMidiProgramCategory:
-        return getMidiProgramCategory(index, static_cast<MidiProgramCategory*>(ptr));
-    case effHasMidiProgramsChanged:
-        return hasMidiProgramsChanged(index) ? 1 : 0;
-    case effGetMidiKeyName:
-        return getMidiKeyName(index, static_cast<MidiKeyName*>(ptr)) ? 1 : 0;
-    case effBeginSetProgram:
-        return beginSetProgram() ? 1 : 0;
-    case effEndSetProgram:
-        return endSetProgram() ? 1 : 0;
+    case effSetEditKnobMode: return editor && editor->setKnobMode(static_cast<int>(value)) ? 1 : 0;
+    case effGetMidiProgramName: return getMidiProgramName(index, static_cast<MidiProgramName*>(ptr));
+    case effGetCurrentMidiProgram: return getCurrentMidiProgram(index, static_cast<MidiProgramName*>(ptr));
+    case effGetMidiProgramCategory: return getMidiProgramCategory(index, static_cast<MidiProgramCategory*>(ptr));
+    case effHasMidiProgramsChanged: return hasMidiProgramsChanged(index) ? 1 : 0;
+    case effGetMidiKeyName: return getMidiKeyName(index, static_cast<MidiKeyName*>(ptr)) ? 1 : 0;
+    case effBeginSetProgram: return beginSetProgram() ? 1 : 0;
+    case effEndSetProgram: return endSetProgram() ? 1 : 0;
     case effGetSpeakerArrangement:
         getSpeakerArrangement(reinterpret_cast<VstSpeakerArrangement**>(value),
                               static_cast<VstSpeakerArrangement**>(ptr));
         return 0;
-    case effShellGetNextPlugin:
-        return ptr ? getNextShellPlugin(static_cast<char*>(ptr)) : 0;
-    case effStartProcess:
-        return startProcess();
-    case effStopProcess:
-        return stopProcess();
-    case effSetTotalSampleToProcess:
-        return setTotalSampleToProcess(static_cast<int32_t>(value));
-    case effSetPanLaw:
-        return setPanLaw(static_cast<int32_t>(value), opt) ? 1 : 0;
-    case effBeginLoadBank:
-        return beginLoadBank(static_cast<VstPatchChunkInfo*>(ptr));
-    case effBeginLoadProgram:
-        return beginLoadProgram(static_cast<VstPatchChunkInfo*>(ptr));
-    case effSetProcessPrecision:
-        return setProcessPrecision(static_cast<int32_t>(value)) ? 1 : 0;
-    case effGetNumMidiInputChannels:
-        return getNumMidiInputChannels();
-    case effGetNumMidiOutputChannels:
-        return getNumMidiOutputChannels();
-    default:
-        return AudioEffect::dispatcher(opcode, index, value, ptr, opt);
+    case effShellGetNextPlugin: return ptr ? getNextShellPlugin(static_cast<char*>(ptr)) : 0;
+    case effStartProcess: return startProcess();
+    case effStopProcess: return stopProcess();
+    case effSetTotalSampleToProcess: return setTotalSampleToProcess(static_cast<int32_t>(value));
+    case effSetPanLaw: return setPanLaw(static_cast<int32_t>(value), opt) ? 1 : 0;
+    case effBeginLoadBank: return beginLoadBank(static_cast<VstPatchChunkInfo*>(ptr));
+    case effBeginLoadProgram: return beginLoadProgram(static_cast<VstPatchChunkInfo*>(ptr));
+    case effSetProcessPrecision: return setProcessPrecision(static_cast<int32_t>(value)) ? 1 : 0;
+    case effGetNumMidiInputChannels: return getNumMidiInputChannels();
+    case effGetNumMidiOutputChannels: return getNumMidiOutputChannels();
+    default: return AudioEffect::dispatcher(opcode, index, value, ptr, opt);
     }
 }

@@ -3,10 +3,7 @@
 
 #if defined(_WIN32)
 // "main" is exported as an alias of VSTPluginMain by the module-definition file.
-extern "C" AEffect* VST_CALLBACK VSTPluginMain(audioMasterCallback audioMaster)
-{
-    return pluginEntry(audioMaster);
-}
+extern "C" AEffect* VST_CALLBACK VSTPluginMain(audioMasterCallback audioMaster) { return pluginEntry(audioMaster); }
 #else
 #define PARFELLE_EXPORT extern "C" __attribute__((visibility("default")))
 

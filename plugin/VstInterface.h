@@ -26,12 +26,11 @@ constexpr int32_t kEffectMagic = vstFourCC('V', 's', 't', 'P');
 
 struct AEffect;
 
-using audioMasterCallback = intptr_t(VST_CALLBACK*)(AEffect* effect, int32_t opcode, int32_t index,
-                                                    intptr_t value, void* ptr, float opt);
-using AEffectDispatcherProc = intptr_t(VST_CALLBACK*)(AEffect* effect, int32_t opcode, int32_t index,
-                                                      intptr_t value, void* ptr, float opt);
-using AEffectProcessProc = void(VST_CALLBACK*)(AEffect* effect, float** inputs, float** outputs,
-                                               int32_t sampleFrames);
+using audioMasterCallback = intptr_t(VST_CALLBACK*)(AEffect* effect, int32_t opcode, int32_t index, intptr_t value,
+                                                    void* ptr, float opt);
+using AEffectDispatcherProc = intptr_t(VST_CALLBACK*)(AEffect* effect, int32_t opcode, int32_t index, intptr_t value,
+                                                      void* ptr, float opt);
+using AEffectProcessProc = void(VST_CALLBACK*)(AEffect* effect, float** inputs, float** outputs, int32_t sampleFrames);
 using AEffectProcessDoubleProc = void(VST_CALLBACK*)(AEffect* effect, double** inputs, double** outputs,
                                                      int32_t sampleFrames);
 using AEffectSetParameterProc = void(VST_CALLBACK*)(AEffect* effect, int32_t index, float parameter);

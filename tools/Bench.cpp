@@ -58,8 +58,7 @@ std::string factorText(double factor)
 
 }  // namespace
 
-bool runBench(const BenchOptions& options, std::vector<BenchResult>& results, std::ostream& report,
-              std::string& error)
+bool runBench(const BenchOptions& options, std::vector<BenchResult>& results, std::ostream& report, std::string& error)
 {
     const int block = options.blockSize;
     const auto frames = static_cast<int64_t>(std::llround(options.seconds * options.sampleRate));
@@ -96,10 +95,10 @@ bool runBench(const BenchOptions& options, std::vector<BenchResult>& results, st
         plugin.resume();
         WhiteNoise noise;
         result.audioSeconds = static_cast<double>(frames) / options.sampleRate;
-        result.noiseWallSeconds =
-            timeProcessing(plugin, frames, block, inputs, inputPointers, outputPointers, [&noise](float* data, int n) {
-                for (int i = 0; i < n; ++i) data[i] = noise.next();
-            });
+        result.noiseWallSeconds = timeProcessing(plugin, frames, block, inputs, inputPointers, outputPointers,
+                                                 [&noise](float* data, int n) {
+                                                     for (int i = 0; i < n; ++i) data[i] = noise.next();
+                                                 });
         if (options.silencePhase)
             result.silenceWallSeconds = timeProcessing(plugin, frames, block, inputs, inputPointers, outputPointers,
                                                        [](float* data, int n) { std::fill(data, data + n, 0.0f); });
@@ -131,7 +130,8 @@ void printBenchResults(const std::vector<BenchResult>& results, std::ostream& ou
                       results[i].noiseFactor() / results.front().noiseFactor());
         out << line;
         if (results[i].silenceWallSeconds >= 0.0 && results.front().silenceFactor() > 0.0) {
-            std::snprintf(line, sizeof line, " (silence %.2f)", results[i].silenceFactor() / results.front().silenceFactor());
+            std::snprintf(line, sizeof line, " (silence %.2f)",
+                          results[i].silenceFactor() / results.front().silenceFactor());
             out << line;
         }
         out << "\n";

@@ -39,8 +39,7 @@ struct BenchResult
 };
 
 // Runs each plug-in in turn; settings lines go to report.
-bool runBench(const BenchOptions& options, std::vector<BenchResult>& results, std::ostream& report,
-              std::string& error);
+bool runBench(const BenchOptions& options, std::vector<BenchResult>& results, std::ostream& report, std::string& error);
 
 // The results, and with several plug-ins each one's factor against the first's.
 void printBenchResults(const std::vector<BenchResult>& results, std::ostream& out);

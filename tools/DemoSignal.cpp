@@ -21,9 +21,8 @@ struct Note
 
 // A rising A-minor figure, an answer falling back, and a chord left to ring.
 constexpr Note kMelody[] = {
-    {0.0, 57, -0.5f}, {0.5, 60, 0.5f},  {1.0, 64, -0.5f}, {1.5, 67, 0.5f}, {2.0, 69, 0.0f},
-    {3.0, 67, 0.4f},  {3.5, 64, -0.4f}, {4.0, 62, 0.4f},  {4.5, 60, -0.4f}, {6.0, 57, -0.3f},
-    {6.0, 64, 0.3f},
+    {0.0, 57, -0.5f}, {0.5, 60, 0.5f}, {1.0, 64, -0.5f}, {1.5, 67, 0.5f},  {2.0, 69, 0.0f}, {3.0, 67, 0.4f},
+    {3.5, 64, -0.4f}, {4.0, 62, 0.4f}, {4.5, 60, -0.4f}, {6.0, 57, -0.3f}, {6.0, 64, 0.3f},
 };
 
 // Small and fixed, so the demo is the same on every machine.

@@ -126,8 +126,8 @@ bool runEditor(const EditorOptions& options, std::ostream& report, EditorResult&
     LoopedDemo demo;
     if (!preparePlugin(plugin, options, demo.sampleRate(), report, result, error)) return false;
 
-    std::unique_ptr<platform::HostWindow> window =
-        platform::HostWindow::create(result.effectName, result.width, result.height, error);
+    std::unique_ptr<platform::HostWindow> window = platform::HostWindow::create(result.effectName, result.width,
+                                                                                result.height, error);
     if (!window) return false;
     report << "Editor: " << result.effectName << ", " << result.width << " x " << result.height << "\n";
 
@@ -170,7 +170,8 @@ bool runEditor(const EditorOptions& options, std::ostream& report, EditorResult&
             accountedFor += kEditorBlockSize;
             result.framesProcessed += kEditorBlockSize;
         }
-        if (screenshot && elapsed >= options.screenshotAfter && takeScreenshot(*window, options, elapsed, report, ok, error))
+        if (screenshot && elapsed >= options.screenshotAfter &&
+            takeScreenshot(*window, options, elapsed, report, ok, error))
             break;
 
         nextIdle += idlePeriod;
@@ -216,7 +217,8 @@ bool writePngFile(const std::string& path, const platform::Screenshot& picture, 
                          PNG_FILTER_TYPE_DEFAULT);
             png_write_info(png, info);
             for (int y = 0; y < picture.height; ++y)
-                png_write_row(png, picture.rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(picture.width) * 3);
+                png_write_row(png,
+                              picture.rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(picture.width) * 3);
             png_write_end(png, info);
             written = true;
         }

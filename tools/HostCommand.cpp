@@ -44,9 +44,8 @@ struct UsageError
     std::string message;
 };
 
-const std::vector<std::string> kValueOptions = {"--plugin", "--set",  "--program", "--tempo",
-                                                "--block",  "--rate", "--tail",    "--seconds",
-                                                "--screenshot", "--after"};
+const std::vector<std::string> kValueOptions = {"--plugin", "--set",  "--program", "--tempo",      "--block",
+                                                "--rate",   "--tail", "--seconds", "--screenshot", "--after"};
 const std::vector<std::string> kFlagOptions = {"--verbose", "--silence"};
 
 bool contains(const std::vector<std::string>& list, const std::string& item)
@@ -78,8 +77,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& words, const std::v
             word = word.substr(0, equals);
             hasValue = true;
         }
-        if (!contains(kValueOptions, word) && !contains(kFlagOptions, word))
-            throw UsageError{"unknown option " + word};
+        if (!contains(kValueOptions, word) && !contains(kFlagOptions, word)) throw UsageError{"unknown option " + word};
         if (!contains(allowed, word)) throw UsageError{command + " does not take " + word};
         if (contains(kFlagOptions, word)) {
             if (hasValue) throw UsageError{word + " takes no value"};
@@ -101,8 +99,8 @@ double parseReal(const std::string& option, const std::string& text, double lowe
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end);
     if (text.empty() || *end != 0 || errno != 0 || !std::isfinite(value) || value < lowest || value > highest) {
-        throw UsageError{option + " takes a number from " + std::to_string(lowest) + " to " +
-                         std::to_string(highest) + ", not \"" + text + "\""};
+        throw UsageError{option + " takes a number from " + std::to_string(lowest) + " to " + std::to_string(highest) +
+                         ", not \"" + text + "\""};
     }
     return value;
 }
@@ -163,7 +161,8 @@ int runRender(const std::vector<std::string>& words, const HostStreams& streams)
     options.outputPath = line.positionals.back();
     if (line.positionals.size() == 2) options.inputPath = line.positionals[0];
     if (audioFormatForPath(options.outputPath) == AudioFormat::Unknown)
-        throw UsageError{"cannot tell the format of " + options.outputPath + " from its name: use .wav, .flac, .aif or .aiff"};
+        throw UsageError{"cannot tell the format of " + options.outputPath +
+                         " from its name: use .wav, .flac, .aif or .aiff"};
 
     options.pluginPath = line.value("--plugin", defaultPluginPath());
     for (const auto& option : line.options)
@@ -194,8 +193,8 @@ int runRender(const std::vector<std::string>& words, const HostStreams& streams)
 
 int runBenchCommand(const std::vector<std::string>& words, const HostStreams& streams)
 {
-    const CommandLine line = parseCommandLine(
-        words, {"--plugin", "--set", "--seconds", "--block", "--silence", "--verbose"}, "bench");
+    const CommandLine line =
+        parseCommandLine(words, {"--plugin", "--set", "--seconds", "--block", "--silence", "--verbose"}, "bench");
     if (!line.positionals.empty()) throw UsageError{"bench takes no file names: name plug-ins with --plugin"};
 
     BenchOptions options;
@@ -234,8 +233,7 @@ int runEditorCommand(const std::vector<std::string>& words, const HostStreams& s
         parseCommandLine(words, {"--plugin", "--set", "--tempo", "--screenshot", "--after", "--verbose"}, "editor");
     if (line.positionals.size() > 1 || (line.positionals.size() == 1 && line.has("--plugin")))
         throw UsageError{"editor takes one plug-in"};
-    if (line.has("--screenshot") != line.has("--after"))
-        throw UsageError{"--screenshot and --after go together"};
+    if (line.has("--screenshot") != line.has("--after")) throw UsageError{"--screenshot and --after go together"};
 
     EditorOptions options;
     options.pluginPath = !line.positionals.empty() ? line.positionals[0] : line.value("--plugin", defaultPluginPath());
@@ -263,15 +261,14 @@ int runEditorCommand(const std::vector<std::string>& words, const HostStreams& s
 
 std::string usageText()
 {
-    return std::string(
-               "Usage:\n"
-               "  parfelle-host info [PLUGIN] [--verbose]\n"
-               "  parfelle-host render [--plugin PLUGIN] [IN] OUT [options]\n"
-               "  parfelle-host bench [--plugin PLUGIN]... [options]\n"
-               "  parfelle-host editor [PLUGIN] [options]\n"
-               "  parfelle-host --help | --version\n"
-               "\n"
-               "Without a plug-in named, the one beside this program is used (") +
+    return std::string("Usage:\n"
+                       "  parfelle-host info [PLUGIN] [--verbose]\n"
+                       "  parfelle-host render [--plugin PLUGIN] [IN] OUT [options]\n"
+                       "  parfelle-host bench [--plugin PLUGIN]... [options]\n"
+                       "  parfelle-host editor [PLUGIN] [options]\n"
+                       "  parfelle-host --help | --version\n"
+                       "\n"
+                       "Without a plug-in named, the one beside this program is used (") +
            defaultPluginFileName() +
            ").\n"
            "\n"

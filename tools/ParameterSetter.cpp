@@ -235,7 +235,8 @@ bool ParameterSetter::findText(int index, const std::string& value, const std::v
         if (bestStart >= 0) {
             const std::string text = scan[static_cast<size_t>(bestStart)];
             const double inside = (bestStart + 0.5 * (bestLength - 1)) / kScanSteps;
-            normalised = centreOfRun(index, [&text](const std::string& t) { return t == text; }, inside, scan);
+            normalised = centreOfRun(
+                index, [&text](const std::string& t) { return t == text; }, inside, scan);
             return true;
         }
     }
@@ -302,8 +303,7 @@ double ParameterSetter::nearestNumber(int index, const std::vector<Point>& point
                                       const std::vector<std::string>& scan)
 {
     size_t pair = 0;
-    while (pair + 1 < points.size() &&
-           (points[pair].number - target) * (points[pair + 1].number - target) > 0.0)
+    while (pair + 1 < points.size() && (points[pair].number - target) * (points[pair + 1].number - target) > 0.0)
         ++pair;
     double candidate = points[pair].normalised;
     if (pair + 1 < points.size()) {
@@ -318,8 +318,7 @@ double ParameterSetter::nearestNumber(int index, const std::vector<Point>& point
             const bool sameSideAsLow = (number - target) * (low.number - target) > 0.0;
             (sameSideAsLow ? low : high) = Point{mid, number, places};
         }
-        candidate = std::fabs(low.number - target) < std::fabs(high.number - target) ? low.normalised
-                                                                                      : high.normalised;
+        candidate = std::fabs(low.number - target) < std::fabs(high.number - target) ? low.normalised : high.normalised;
     }
     // Texts that differ but read as the same number ("100.00", "100.0") are one run.
     double shown = 0.0;

@@ -51,9 +51,10 @@ void registerHost(AEffect* effect, PluginHost* host)
 void unregisterHost(const PluginHost* host)
 {
     std::lock_guard<std::mutex> lock(registryMutex);
-    registry.erase(std::remove_if(registry.begin(), registry.end(),
-                                  [host](const std::pair<AEffect*, PluginHost*>& entry) { return entry.second == host; }),
-                   registry.end());
+    registry.erase(
+        std::remove_if(registry.begin(), registry.end(),
+                       [host](const std::pair<AEffect*, PluginHost*>& entry) { return entry.second == host; }),
+        registry.end());
 }
 
 bool endsWith(const std::string& text, const char* suffix)

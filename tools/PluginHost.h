@@ -44,8 +44,7 @@ public:
     // effGetEffectName, else effGetProductString.
     std::string effectName() override;
 
-    intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
-                      float opt = 0.0f);
+    intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f);
     // A text the plug-in writes into a buffer, without surrounding spaces.
     std::string dispatchText(int32_t opcode, int32_t index = 0, intptr_t value = 0);
 

@@ -46,10 +46,14 @@ std::string describeEffectFlags(int32_t flags)
         int32_t bit;
         const char* name;
     } kNames[] = {
-        {effFlagsHasEditor, "HasEditor"},         {effFlagsHasClip, "HasClip"},
-        {effFlagsHasVu, "HasVu"},                 {effFlagsCanMono, "CanMono"},
-        {effFlagsCanReplacing, "CanReplacing"},   {effFlagsProgramChunks, "ProgramChunks"},
-        {effFlagsIsSynth, "IsSynth"},             {effFlagsNoSoundInStop, "NoSoundInStop"},
+        {effFlagsHasEditor, "HasEditor"},
+        {effFlagsHasClip, "HasClip"},
+        {effFlagsHasVu, "HasVu"},
+        {effFlagsCanMono, "CanMono"},
+        {effFlagsCanReplacing, "CanReplacing"},
+        {effFlagsProgramChunks, "ProgramChunks"},
+        {effFlagsIsSynth, "IsSynth"},
+        {effFlagsNoSoundInStop, "NoSoundInStop"},
         {effFlagsCanDoubleReplacing, "CanDoubleReplacing"},
     };
     char hex[16];
@@ -69,9 +73,9 @@ std::string describeEffectFlags(int32_t flags)
 
 const char* categoryName(intptr_t category)
 {
-    static const char* const kNames[] = {"Unknown",     "Effect",     "Synth",       "Analysis",
-                                         "Mastering",   "Spacializer", "RoomFx",      "SurroundFx",
-                                         "Restoration", "OfflineProcess", "Shell",    "Generator"};
+    static const char* const kNames[] = {"Unknown",     "Effect",         "Synth",  "Analysis",
+                                         "Mastering",   "Spacializer",    "RoomFx", "SurroundFx",
+                                         "Restoration", "OfflineProcess", "Shell",  "Generator"};
     if (category < 0 || category >= static_cast<intptr_t>(sizeof kNames / sizeof kNames[0])) return "(not known)";
     return kNames[category];
 }
@@ -116,8 +120,8 @@ void printPluginInfo(HostedPlugin& host, std::ostream& out)
     for (int i = 0; i < parameters; ++i) {
         char value[32];
         std::snprintf(value, sizeof value, "%.6f", static_cast<double>(host.parameter(i)));
-        rows.push_back({std::to_string(i), host.parameterName(i), host.parameterDisplay(i), host.parameterLabel(i),
-                        value});
+        rows.push_back(
+            {std::to_string(i), host.parameterName(i), host.parameterDisplay(i), host.parameterLabel(i), value});
     }
     size_t widths[4] = {};
     for (const Row& row : rows) {

@@ -16,8 +16,8 @@ constexpr auto kRedrawTime = std::chrono::milliseconds(100);
 }  // namespace
 
 ProgressBar::ProgressBar(std::ostream* out, int columns, int64_t total, std::string label)
-    : out_(out), columns_(columns), total_(total), label_(std::move(label)),
-      start_(std::chrono::steady_clock::now()), lastDraw_(start_)
+    : out_(out), columns_(columns), total_(total), label_(std::move(label)), start_(std::chrono::steady_clock::now()),
+      lastDraw_(start_)
 {
 }
 
@@ -25,7 +25,8 @@ ProgressBar::~ProgressBar() { finish(); }
 
 std::string ProgressBar::line(const std::string& label, int64_t done, int64_t total, int columns)
 {
-    const double fraction = total > 0 ? std::clamp(static_cast<double>(done) / static_cast<double>(total), 0.0, 1.0) : 1.0;
+    const double fraction = total > 0 ? std::clamp(static_cast<double>(done) / static_cast<double>(total), 0.0, 1.0)
+                                      : 1.0;
     char percent[8];
     std::snprintf(percent, sizeof percent, "%3d%%", static_cast<int>(fraction * 100.0));
     // "label [####    ] 42%": the bar takes whatever width is left.
@@ -34,7 +35,8 @@ std::string ProgressBar::line(const std::string& label, int64_t done, int64_t to
     std::string text = label;
     if (width >= 4) {
         const int filled = static_cast<int>(fraction * width);
-        text += " [" + std::string(static_cast<size_t>(filled), '#') + std::string(static_cast<size_t>(width - filled), ' ') + "]";
+        text += " [" + std::string(static_cast<size_t>(filled), '#') +
+                std::string(static_cast<size_t>(width - filled), ' ') + "]";
     }
     text += " ";
     text += percent;

@@ -94,8 +94,8 @@ bool preparePlugin(HostedPlugin& plugin, const RenderOptions& options, const Ren
     }
     plugin.open();
     result.effectName = plugin.effectName();
-    report << "Plug-in: " << (result.effectName.empty() ? options.pluginPath : result.effectName) << ", "
-           << inputCount << " in, " << result.outputChannels << " out\n";
+    report << "Plug-in: " << (result.effectName.empty() ? options.pluginPath : result.effectName) << ", " << inputCount
+           << " in, " << result.outputChannels << " out\n";
     if (fileChannels > inputCount && inputCount > 1)
         report << "Warning: the input has " << fileChannels << " channels and the plug-in takes " << inputCount
                << "; the rest are left out\n";
@@ -187,8 +187,8 @@ void reportOutput(const RenderOptions& options, const RenderResult& result, std:
     report << "Output: " << options.outputPath << " (" << describeAudioFormat(audioFormatForPath(options.outputPath))
            << "), " << result.outputChannels << (result.outputChannels == 1 ? " channel, " : " channels, ")
            << seconds(result.outputFrames, result.sampleRate) << " with a "
-           << seconds(result.outputFrames - result.inputFrames, result.sampleRate) << " tail, "
-           << decibels(result.peak) << "\n";
+           << seconds(result.outputFrames - result.inputFrames, result.sampleRate) << " tail, " << decibels(result.peak)
+           << "\n";
     if (result.latency > 0) report << "Latency of " << result.latency << " frames compensated\n";
     if (result.nonFiniteSamples > 0)
         report << "Warning: the plug-in produced " << result.nonFiniteSamples << " samples that are not numbers\n";
@@ -196,8 +196,7 @@ void reportOutput(const RenderOptions& options, const RenderResult& result, std:
 
 }  // namespace
 
-void routeInputChannels(const float* interleaved, int fileChannels, int frames, float* const* inputs,
-                        int inputCount)
+void routeInputChannels(const float* interleaved, int fileChannels, int frames, float* const* inputs, int inputCount)
 {
     for (int k = 0; k < inputCount; ++k) {
         float* input = inputs[k];

@@ -17,7 +17,7 @@ struct RenderOptions
     std::string inputPath;  // empty: the built-in demo signal
     std::string outputPath;
     std::vector<ParameterSetting> settings;
-    int program = -1;  // -1: the plug-in's own choice
+    int program = -1;    // -1: the plug-in's own choice
     double tempo = 0.0;  // zero: no timeline (audioMasterGetTime answers null)
     int blockSize = 512;
     int demoSampleRate = 44100;
@@ -57,7 +57,6 @@ bool renderAudio(const RenderOptions& options, const RenderOutput& output, Rende
 // file feeds every input; a plug-in with one input gets the average of all
 // channels; otherwise input k takes channel k, and inputs beyond the file's
 // channels (side-chains, say) get silence.
-void routeInputChannels(const float* interleaved, int fileChannels, int frames, float* const* inputs,
-                        int inputCount);
+void routeInputChannels(const float* interleaved, int fileChannels, int frames, float* const* inputs, int inputCount);
 
 }  // namespace host

@@ -73,14 +73,14 @@ std::string resultText(tresult result)
 }
 
 // Host objects live as long as the host: their reference counts change nothing.
-#define VST3_HOST_OBJECT(Interface)                                                            \
-    tresult VST3_API queryInterface(const TUID iid, void** object) override                    \
-    {                                                                                          \
-        if (!object) return kInvalidArgument;                                                  \
+#define VST3_HOST_OBJECT(Interface)                                                                          \
+    tresult VST3_API queryInterface(const TUID iid, void** object) override                                  \
+    {                                                                                                        \
+        if (!object) return kInvalidArgument;                                                                \
         *object = FUnknown::iid.is(iid) || Interface::iid.is(iid) ? static_cast<Interface*>(this) : nullptr; \
-        return *object ? kResultOk : kNoInterface;                                             \
-    }                                                                                          \
-    uint32_t VST3_API addRef() override { return 1; }                                          \
+        return *object ? kResultOk : kNoInterface;                                                           \
+    }                                                                                                        \
+    uint32_t VST3_API addRef() override { return 1; }                                                        \
     uint32_t VST3_API release() override { return 1; }
 
 class MemoryStream final : public IBStream
@@ -214,7 +214,10 @@ struct Vst3PluginHost::Impl
         VST3_HOST_OBJECT(IComponentHandler)
         explicit Handler(Impl& host) : host_(host) {}
         tresult VST3_API beginEdit(ParamID id) override { return edit('b', "beginEdit", id, 0.0); }
-        tresult VST3_API performEdit(ParamID id, ParamValue value) override { return edit('p', "performEdit", id, value); }
+        tresult VST3_API performEdit(ParamID id, ParamValue value) override
+        {
+            return edit('p', "performEdit", id, value);
+        }
         tresult VST3_API endEdit(ParamID id) override { return edit('e', "endEdit", id, 0.0); }
         tresult VST3_API restartComponent(int32_t flags) override
         {
@@ -411,11 +414,13 @@ bool Vst3PluginHost::Impl::createComponent(std::string& error)
 {
     const auto make = [this](const uint8_t* cid, const Uid& iid, void** object) {
         return factory->createInstance(reinterpret_cast<const char*>(cid), reinterpret_cast<const char*>(iid.bytes),
-                                       object) == kResultOk && *object;
+                                       object) == kResultOk &&
+               *object;
     };
     if (!make(classInfo.cid, IComponent::iid, reinterpret_cast<void**>(&component)))
         return error = "the plug-in's factory made no component", false;
-    if (component->initialize(&application) != kResultOk) return error = "the plug-in's component did not initialise", false;
+    if (component->initialize(&application) != kResultOk)
+        return error = "the plug-in's component did not initialise", false;
     if (component->queryInterface(IAudioProcessor::iid.bytes, reinterpret_cast<void**>(&processor)) != kResultOk)
         return error = "the plug-in's component processes no audio", false;
     if (component->queryInterface(IEditController::iid.bytes, reinterpret_cast<void**>(&controller)) != kResultOk) {
@@ -595,7 +600,8 @@ void Vst3PluginHost::selectProgram(int program)
 {
     Impl& h = *impl_;
     if (!h.hasProgramParameter || program < 0 || program >= h.programs) return;
-    const double value = h.programParameter.stepCount > 0 ? static_cast<double>(program) / h.programParameter.stepCount : 0.0;
+    const double value = h.programParameter.stepCount > 0 ? static_cast<double>(program) / h.programParameter.stepCount
+                                                          : 0.0;
     h.controller->setParamNormalized(h.programParameter.id, value);
     h.pending.set(h.programParameter.id, value);
 }
@@ -604,7 +610,8 @@ int Vst3PluginHost::currentProgram()
 {
     Impl& h = *impl_;
     if (!h.hasProgramParameter) return 0;
-    return static_cast<int>(std::lround(h.controller->getParamNormalized(h.programParameter.id) * h.programParameter.stepCount));
+    return static_cast<int>(
+        std::lround(h.controller->getParamNormalized(h.programParameter.id) * h.programParameter.stepCount));
 }
 
 std::string Vst3PluginHost::programName(int program)
@@ -614,8 +621,8 @@ std::string Vst3PluginHost::programName(int program)
     if (h.units && h.programList >= 0 && h.units->getProgramName(h.programList, program, name) == kResultOk)
         return ascii(name);
     if (h.hasProgramParameter && h.programParameter.stepCount > 0 &&
-        h.controller->getParamStringByValue(h.programParameter.id,
-                                            static_cast<double>(program) / h.programParameter.stepCount, name) == kResultOk)
+        h.controller->getParamStringByValue(
+            h.programParameter.id, static_cast<double>(program) / h.programParameter.stepCount, name) == kResultOk)
         return ascii(name);
     return "";
 }
@@ -703,7 +710,8 @@ void Vst3PluginHost::process(float** inputs, float** outputs, int frames)
         for (int p = 0; p < queue.count; ++p) {
             h.outputChanges.push_back({'p', queue.id, queue.points[static_cast<size_t>(p)].second});
             char text[64];
-            std::snprintf(text, sizeof text, "parameter %u, value %g", queue.id, queue.points[static_cast<size_t>(p)].second);
+            std::snprintf(text, sizeof text, "parameter %u, value %g", queue.id,
+                          queue.points[static_cast<size_t>(p)].second);
             h.request("output change", text);
         }
     }

@@ -108,7 +108,12 @@ class IBStream : public FUnknown
 {
 public:
     VST3_INTERFACE_ID(0xC3BF6EA2, 0x30994752, 0x9B6BF990, 0x1EE33E9B);
-    enum : int32_t { kSeekSet = 0, kSeekCur = 1, kSeekEnd = 2 };
+    enum : int32_t
+    {
+        kSeekSet = 0,
+        kSeekCur = 1,
+        kSeekEnd = 2
+    };
     virtual tresult VST3_API read(void* buffer, int32_t bytes, int32_t* bytesRead) = 0;
     virtual tresult VST3_API write(void* buffer, int32_t bytes, int32_t* bytesWritten) = 0;
     virtual tresult VST3_API seek(int64_t position, int32_t mode, int64_t* result) = 0;
@@ -127,7 +132,13 @@ public:
 
 struct PFactoryInfo
 {
-    enum : int32_t { kClassesDiscardable = 1 << 0, kLicenseCheck = 1 << 1, kComponentNonDiscardable = 1 << 3, kUnicode = 1 << 4 };
+    enum : int32_t
+    {
+        kClassesDiscardable = 1 << 0,
+        kLicenseCheck = 1 << 1,
+        kComponentNonDiscardable = 1 << 3,
+        kUnicode = 1 << 4
+    };
     char vendor[64];
     char url[256];
     char email[128];
@@ -200,12 +211,36 @@ using GetFactoryProc = IPluginFactory*(VST3_API*)();
 
 // ---- component and processor ------------------------------------------------
 
-enum : int32_t { kAudio = 0, kEvent = 1 };       // media types
-enum : int32_t { kInput = 0, kOutput = 1 };      // bus directions
-enum : int32_t { kMain = 0, kAux = 1 };          // bus types
-enum : uint32_t { kDefaultActive = 1 << 0 };     // bus flags
-enum : int32_t { kRealtime = 0, kPrefetch = 1, kOffline = 2 };  // process modes
-enum : int32_t { kSample32 = 0, kSample64 = 1 };
+enum : int32_t
+{
+    kAudio = 0,
+    kEvent = 1
+};  // media types
+enum : int32_t
+{
+    kInput = 0,
+    kOutput = 1
+};  // bus directions
+enum : int32_t
+{
+    kMain = 0,
+    kAux = 1
+};  // bus types
+enum : uint32_t
+{
+    kDefaultActive = 1 << 0
+};  // bus flags
+enum : int32_t
+{
+    kRealtime = 0,
+    kPrefetch = 1,
+    kOffline = 2
+};  // process modes
+enum : int32_t
+{
+    kSample32 = 0,
+    kSample64 = 1
+};
 constexpr SpeakerArrangement kSpeakerL = 1 << 0, kSpeakerR = 1 << 1;
 constexpr SpeakerArrangement kStereo = kSpeakerL | kSpeakerR;
 constexpr SpeakerArrangement kMono = 1 << 19;
@@ -213,7 +248,10 @@ constexpr uint32_t kInfiniteTail = 0xFFFFFFFFu;
 // The class category of audio effects, and the flag saying a class may run
 // in another process than its controller.
 constexpr const char* kAudioEffectClass = "Audio Module Class";
-enum : uint32_t { kDistributable = 1 << 0 };
+enum : uint32_t
+{
+    kDistributable = 1 << 0
+};
 
 struct BusInfo
 {
@@ -259,7 +297,8 @@ struct AudioBusBuffers
 {
     int32_t numChannels;
     uint64_t silenceFlags;
-    union {
+    union
+    {
         float** channelBuffers32;
         double** channelBuffers64;
     };
@@ -267,7 +306,8 @@ struct AudioBusBuffers
 
 struct ProcessContext
 {
-    enum : uint32_t {
+    enum : uint32_t
+    {
         kPlaying = 1 << 1,
         kProjectTimeMusicValid = 1 << 9,
         kTempoValid = 1 << 10,
@@ -357,7 +397,11 @@ class IProcessContextRequirements : public FUnknown
 {
 public:
     VST3_INTERFACE_ID(0x2A654303, 0xEF764E3D, 0x95B5FE83, 0x730EF6D0);
-    enum : uint32_t { kNeedTempo = 1 << 6, kNeedTransportState = 1 << 10 };
+    enum : uint32_t
+    {
+        kNeedTempo = 1 << 6,
+        kNeedTransportState = 1 << 10
+    };
     virtual uint32_t VST3_API getProcessContextRequirements() = 0;
 };
 
@@ -365,7 +409,8 @@ public:
 
 struct ParameterInfo
 {
-    enum : int32_t {
+    enum : int32_t
+    {
         kCanAutomate = 1 << 0,
         kIsReadOnly = 1 << 1,
         kIsList = 1 << 3,
@@ -381,7 +426,10 @@ struct ParameterInfo
     int32_t flags;
 };
 
-enum : int32_t { kParamValuesChanged = 1 << 2 };  // restartComponent flags
+enum : int32_t
+{
+    kParamValuesChanged = 1 << 2
+};  // restartComponent flags
 constexpr UnitID kRootUnitId = 0;
 constexpr UnitID kNoParentUnitId = -1;
 

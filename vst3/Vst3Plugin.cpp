@@ -40,10 +40,7 @@ Vst3Plugin::Vst3Plugin(std::unique_ptr<bridge::Instance> instance) : bridge_(std
     bridge_->setMaxBlockSize(1024);
 }
 
-Vst3Plugin::~Vst3Plugin()
-{
-    terminate();
-}
+Vst3Plugin::~Vst3Plugin() { terminate(); }
 
 tresult VST3_API Vst3Plugin::queryInterface(const TUID iid, void** object)
 {
@@ -131,8 +128,7 @@ tresult VST3_API Vst3Plugin::getRoutingInfo(RoutingInfo&, RoutingInfo&) { return
 
 tresult VST3_API Vst3Plugin::activateBus(int32_t type, int32_t direction, int32_t index, TBool)
 {
-    return type == kAudio && (direction == kInput || direction == kOutput) && index == 0 ? kResultOk
-                                                                                          : kInvalidArgument;
+    return type == kAudio && (direction == kInput || direction == kOutput) && index == 0 ? kResultOk : kInvalidArgument;
 }
 
 tresult VST3_API Vst3Plugin::setActive(TBool state)
@@ -305,7 +301,8 @@ tresult VST3_API Vst3Plugin::Controller::getParamStringByValue(ParamID id, Param
     if (!text) return kInvalidArgument;
     std::string shown;
     if (plugin_.isParameter(id))
-        shown = plugin_.bridge_->valueText(static_cast<int>(id), bridge::unitsFromNormalised(static_cast<int>(id), normalised));
+        shown = plugin_.bridge_->valueText(static_cast<int>(id),
+                                           bridge::unitsFromNormalised(static_cast<int>(id), normalised));
     else if (id == kProgramParameter)
         shown = plugin_.bridge_->programName(plugin_.programOf(normalised));
     else
@@ -350,7 +347,8 @@ ParamValue VST3_API Vst3Plugin::Controller::plainParamToNormalized(ParamID id, P
 ParamValue VST3_API Vst3Plugin::Controller::getParamNormalized(ParamID id)
 {
     if (plugin_.isParameter(id)) return plugin_.bridge_->normalised(static_cast<int>(id));
-    if (id == kProgramParameter) return static_cast<double>(plugin_.bridge_->currentProgram()) / (plugin_.bridge_->programCount() - 1);
+    if (id == kProgramParameter)
+        return static_cast<double>(plugin_.bridge_->currentProgram()) / (plugin_.bridge_->programCount() - 1);
     return 0.0;
 }
 
@@ -430,7 +428,8 @@ tresult VST3_API Vst3Plugin::Controller::getProgramListInfo(int32_t index, Progr
 
 tresult VST3_API Vst3Plugin::Controller::getProgramName(ProgramListID list, int32_t program, String128 name)
 {
-    if (list != kProgramList || program < 0 || program >= plugin_.bridge_->programCount() || !name) return kInvalidArgument;
+    if (list != kProgramList || program < 0 || program >= plugin_.bridge_->programCount() || !name)
+        return kInvalidArgument;
     copyText(name, plugin_.bridge_->programName(program).c_str(), 128);
     return kResultOk;
 }

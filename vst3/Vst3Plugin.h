@@ -83,7 +83,10 @@ public:
     public:
         explicit Controller(Vst3Plugin& plugin) : plugin_(plugin) {}
 
-        tresult VST3_API queryInterface(const TUID iid, void** object) override { return plugin_.queryInterface(iid, object); }
+        tresult VST3_API queryInterface(const TUID iid, void** object) override
+        {
+            return plugin_.queryInterface(iid, object);
+        }
         uint32_t VST3_API addRef() override { return plugin_.addRef(); }
         uint32_t VST3_API release() override { return plugin_.release(); }
         // The component's initialize and terminate stand for both.
@@ -110,9 +113,15 @@ public:
         int32_t VST3_API getProgramListCount() override { return 1; }
         tresult VST3_API getProgramListInfo(int32_t index, ProgramListInfo& info) override;
         tresult VST3_API getProgramName(ProgramListID list, int32_t program, String128 name) override;
-        tresult VST3_API getProgramInfo(ProgramListID, int32_t, const char*, String128) override { return kResultFalse; }
+        tresult VST3_API getProgramInfo(ProgramListID, int32_t, const char*, String128) override
+        {
+            return kResultFalse;
+        }
         tresult VST3_API hasProgramPitchNames(ProgramListID, int32_t) override { return kResultFalse; }
-        tresult VST3_API getProgramPitchName(ProgramListID, int32_t, int16_t, String128) override { return kResultFalse; }
+        tresult VST3_API getProgramPitchName(ProgramListID, int32_t, int16_t, String128) override
+        {
+            return kResultFalse;
+        }
         UnitID VST3_API getSelectedUnit() override { return kRootUnitId; }
         tresult VST3_API selectUnit(UnitID unit) override { return unit == kRootUnitId ? kResultOk : kResultFalse; }
         tresult VST3_API getUnitByBus(int32_t, int32_t, int32_t, int32_t, UnitID&) override { return kResultFalse; }

@@ -34,9 +34,7 @@ INT_PTR CALLBACK aboutProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM
     const AboutDialogContent* content = contentOf(dialog);
     switch (LOWORD(wParam)) {
     case kAboutOk:
-    case kAboutCancel:
-        EndDialog(dialog, LOWORD(wParam));
-        return TRUE;
+    case kAboutCancel: EndDialog(dialog, LOWORD(wParam)); return TRUE;
     case kAboutWebButton:
         // A browser that does not start is not the dialog's concern.
         if (content && content->webAddress) {
@@ -49,8 +47,7 @@ INT_PTR CALLBACK aboutProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM
     case kAboutTooltipCheck:
         if (content && content->toggleTooltip) content->toggleTooltip();
         return TRUE;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 

@@ -97,9 +97,7 @@ private:
                 x = static_cast<short>(LOWORD(message.lParam));
                 y = static_cast<short>(HIWORD(message.lParam));
                 return kDragReleased;
-            default:
-                DispatchMessageA(&message);
-                break;
+            default: DispatchMessageA(&message); break;
             }
         }
     }
@@ -116,17 +114,14 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     const int x = LOWORD(lParam);
     const int y = HIWORD(lParam);
     switch (message) {
-    case WM_MOUSEMOVE:
-        window->input()->pointerMoved(x, y);
-        return DefWindowProcA(hwnd, message, wParam, lParam);
+    case WM_MOUSEMOVE: window->input()->pointerMoved(x, y); return DefWindowProcA(hwnd, message, wParam, lParam);
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
         // All three buttons alike.
         window->trackDrag(x, y);
         return 0;
-    default:
-        return DefWindowProcA(hwnd, message, wParam, lParam);
+    default: return DefWindowProcA(hwnd, message, wParam, lParam);
     }
 }
 
@@ -135,9 +130,8 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 std::unique_ptr<ChildWindow> ChildWindow::create(void* parent, int left, int top, int width, int height,
                                                  WindowInput* input)
 {
-    HWND hwnd = CreateWindowExA(0, className, "Window", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
-                                left, top, width, height, static_cast<HWND>(parent), nullptr, moduleInstance(),
-                                nullptr);
+    HWND hwnd = CreateWindowExA(0, className, "Window", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, left,
+                                top, width, height, static_cast<HWND>(parent), nullptr, moduleInstance(), nullptr);
     if (!hwnd) return nullptr;
     return std::unique_ptr<ChildWindow>(new Win32ChildWindow(hwnd, input));
 }

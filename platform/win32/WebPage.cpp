@@ -6,9 +6,6 @@
 
 namespace platform {
 
-void openWebPage(const char* address)
-{
-    ShellExecuteA(nullptr, "open", address, nullptr, nullptr, SW_SHOWNORMAL);
-}
+void openWebPage(const char* address) { ShellExecuteA(nullptr, "open", address, nullptr, nullptr, SW_SHOWNORMAL); }
 
 }  // namespace platform

@@ -122,8 +122,7 @@ private:
                 finishDrag(CurrentTime);
             }
             break;
-        default:
-            break;
+        default: break;
         }
     }
 
@@ -135,8 +134,8 @@ private:
         dragModifiers_ = modifiers;
         // The press already holds an implicit grab until every button is up;
         // the explicit one keeps the drag ours until our release ends it.
-        XGrabPointer(display_, window_, False, PointerMotionMask | ButtonPressMask | ButtonReleaseMask,
-                     GrabModeAsync, GrabModeAsync, None, None, event.time);
+        XGrabPointer(display_, window_, False, PointerMotionMask | ButtonPressMask | ButtonReleaseMask, GrabModeAsync,
+                     GrabModeAsync, None, None, event.time);
         XFlush(display_);
     }
 
@@ -193,8 +192,8 @@ std::unique_ptr<ChildWindow> ChildWindow::create(void* parent, int left, int top
 
     // The render thread's GLX context needs a window of a GLX visual; without
     // GLX the window still takes input.
-    int glxAttributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8,
-                           GLX_DEPTH_SIZE, 16, None};
+    int glxAttributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8,   GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE,
+                           8,        GLX_DEPTH_SIZE,   16,           None};
     XVisualInfo* glxVisual = glXChooseVisual(display, screen, glxAttributes);
     Visual* visual = glxVisual ? glxVisual->visual : DefaultVisual(display, screen);
     const int depth = glxVisual ? glxVisual->depth : DefaultDepth(display, screen);
@@ -225,10 +224,7 @@ std::unique_ptr<ChildWindow> ChildWindow::create(void* parent, int left, int top
     return std::unique_ptr<ChildWindow>(new X11ChildWindow(display, window, colormap, input));
 }
 
-void registerWindowClass()
-{
-    std::snprintf(className, sizeof className, "parfelle%p", moduleHandle());
-}
+void registerWindowClass() { std::snprintf(className, sizeof className, "parfelle%p", moduleHandle()); }
 
 void unregisterWindowClass() {}
 

@@ -27,9 +27,6 @@ void DynamicModule::unload()
     handle_ = nullptr;
 }
 
-void* DynamicModule::symbol(const char* name) const
-{
-    return handle_ ? dlsym(handle_, name) : nullptr;
-}
+void* DynamicModule::symbol(const char* name) const { return handle_ ? dlsym(handle_, name) : nullptr; }
 
 }  // namespace platform

@@ -141,8 +141,8 @@ std::unique_ptr<HostWindow> HostWindow::create(const std::string& title, int wid
     attributes.background_pixel = BlackPixel(display, screen);
     attributes.event_mask = StructureNotifyMask;
     const Window window = XCreateWindow(display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(width),
-                                        static_cast<unsigned>(height), 0, CopyFromParent, InputOutput,
-                                        CopyFromParent, CWBackPixel | CWEventMask, &attributes);
+                                        static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                        CWBackPixel | CWEventMask, &attributes);
 
     XStoreName(display, window, title.c_str());
     // The UTF-8 title, for window managers that read only that.

@@ -9,8 +9,7 @@ namespace {
 __attribute__((constructor)) void recordModuleHandle()
 {
     Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&recordModuleHandle), &info) != 0)
-        platform::setModuleHandle(info.dli_fbase);
+    if (dladdr(reinterpret_cast<void*>(&recordModuleHandle), &info) != 0) platform::setModuleHandle(info.dli_fbase);
 }
 
 }  // namespace

@@ -76,10 +76,7 @@ bool parseInteger(const std::string& text, int32_t& value)
     return true;
 }
 
-bool validName(const char* name)
-{
-    return name && name[0] && !std::strpbrk(name, "=\n\r");
-}
+bool validName(const char* name) { return name && name[0] && !std::strpbrk(name, "=\n\r"); }
 
 void makeFolders(const std::string& path)
 {

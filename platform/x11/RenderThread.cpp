@@ -20,7 +20,10 @@ public:
 
     ~StdRenderThread() override { stop(5000); }
 
-    void launch() { thread_ = std::thread([this] { run(); }); }
+    void launch()
+    {
+        thread_ = std::thread([this] { run(); });
+    }
 
     bool waitForQuit(int milliseconds) override
     {

@@ -28,9 +28,9 @@ std::string matchFile(FcConfig* config, const char* family, bool requireFamily)
     if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
         FcChar8* matchedFamily = nullptr;
         FcChar8* file = nullptr;
-        const bool familyOk = !requireFamily || (FcPatternGetString(match, FC_FAMILY, 0, &matchedFamily) ==
-                                                     FcResultMatch &&
-                                                 strcasecmp(reinterpret_cast<const char*>(matchedFamily), family) == 0);
+        const bool familyOk = !requireFamily ||
+                              (FcPatternGetString(match, FC_FAMILY, 0, &matchedFamily) == FcResultMatch &&
+                               strcasecmp(reinterpret_cast<const char*>(matchedFamily), family) == 0);
         if (familyOk && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
             path = reinterpret_cast<const char*>(file);
         FcPatternDestroy(match);

@@ -114,7 +114,8 @@ TEST(ReverseSweep, PlaysTheWindowBackwardsAndKeepsItsLineOnABadRate)
     sweep.process(x.data(), out.data(), 2 * L, block, L);
     // Forward over cells 0..39 (frames 0..39), then back from 40 (frames 40..79).
     for (int n = 0; n < L; ++n) EXPECT_EQ(out[n], 0.0f) << n;
-    for (int j = ReverseSweep::kFadeSamples; j <= L - ReverseSweep::kFadeSamples; ++j) EXPECT_EQ(out[L + j], x[L - j]) << j;
+    for (int j = ReverseSweep::kFadeSamples; j <= L - ReverseSweep::kFadeSamples; ++j)
+        EXPECT_EQ(out[L + j], x[L - j]) << j;
     EXPECT_EQ(sweep.position(), 0);
     EXPECT_TRUE(sweep.forward());
 

@@ -59,7 +59,12 @@ std::vector<float> run(const EchoCoefficients& c, const std::vector<float>& inpu
 //   B [(1 - z^-1)^2 + F^2 z^-1 + q F z^-1 (1 - z^-1)] = F (1 - z^-1) U
 //   D(z) = 1 + (F^2 + qF - 2) z^-1 + (1 - qF) z^-2
 //   B/U = F (1 - z^-1) / D,  L/U = F^2 z^-1 / D,  H/U = (1 - z^-1)^2 / D
-enum class Response { low, band, high };
+enum class Response
+{
+    low,
+    band,
+    high
+};
 
 std::complex<double> analytic(Response r, double F, double q, double omega)
 {
@@ -102,23 +107,27 @@ TEST(EchoPathCoefficients, FilterFrequencyFollowsCutoffLfoAndLimits)
     // (cutoff + 62.5) 2^(depth cos phase) - 62.5. The phase is a float: pi/3 and
     // pi/2 are off by up to 4e-8, which moves f by up to 1e-4 Hz.
     EXPECT_NEAR(echoFilterFrequency(1000.0f, 0.0f, 0.0f), 1000.0, 1e-9);
-    EXPECT_NEAR(echoFilterFrequency(1000.0f, 1.0f, 0.0f), 2062.5, 1e-9);      // 1062.5 * 2 - 62.5
-    EXPECT_NEAR(echoFilterFrequency(3000.0f, 1.0f, kPi), 1468.75, 1e-4);       // 3062.5 / 2 - 62.5
-    EXPECT_NEAR(echoFilterFrequency(50.0f, -3.0f, 0.0f), -48.4375, 1e-9);      // 112.5 / 8 - 62.5
-    EXPECT_NEAR(echoFilterFrequency(1000.0f, 2.0f, kPi / 3), 2062.5, 1e-4);    // cos = 1/2: one octave
-    EXPECT_NEAR(echoFilterFrequency(1000.0f, 3.0f, kPi / 2), 1000.0, 1e-3);    // cos = 0: no change
+    EXPECT_NEAR(echoFilterFrequency(1000.0f, 1.0f, 0.0f), 2062.5, 1e-9);     // 1062.5 * 2 - 62.5
+    EXPECT_NEAR(echoFilterFrequency(3000.0f, 1.0f, kPi), 1468.75, 1e-4);     // 3062.5 / 2 - 62.5
+    EXPECT_NEAR(echoFilterFrequency(50.0f, -3.0f, 0.0f), -48.4375, 1e-9);    // 112.5 / 8 - 62.5
+    EXPECT_NEAR(echoFilterFrequency(1000.0f, 2.0f, kPi / 3), 2062.5, 1e-4);  // cos = 1/2: one octave
+    EXPECT_NEAR(echoFilterFrequency(1000.0f, 3.0f, kPi / 2), 1000.0, 1e-3);  // cos = 0: no change
 
-    struct Case { float cutoff, depth, phase, sampleRate; double F; };
+    struct Case
+    {
+        float cutoff, depth, phase, sampleRate;
+        double F;
+    };
     const Case cases[] = {
-        {1000, 0, 0, 44100, 0.1423553808},       // 2 sin(pi 1000 / 44100)
-        {1000, 1, 0, 44100, 0.2928003055},       // f = 2062.5
+        {1000, 0, 0, 44100, 0.1423553808},  // 2 sin(pi 1000 / 44100)
+        {1000, 1, 0, 44100, 0.2928003055},  // f = 2062.5
         {200, 0, 0, 48000, 0.0261791911},
-        {11000, 0, 0, 44100, 1.4116926798},      // just under sr/4: not limited
-        {12000, 0, 0, 44100, 1.4142135624},      // limited to sr/4: sqrt 2
-        {12000, 0, 0, 48000, 1.4142135624},      // exactly sr/4
-        {12000, 3, 0, 44100, 1.4142135624},      // 3 octaves up, still sr/4
-        {12000, 0, 0, 96000, 0.7653668647},      // 2 sin(pi/8)
-        {50, -3, 0, 44100, 0.0},                 // negative frequency becomes 0
+        {11000, 0, 0, 44100, 1.4116926798},  // just under sr/4: not limited
+        {12000, 0, 0, 44100, 1.4142135624},  // limited to sr/4: sqrt 2
+        {12000, 0, 0, 48000, 1.4142135624},  // exactly sr/4
+        {12000, 3, 0, 44100, 1.4142135624},  // 3 octaves up, still sr/4
+        {12000, 0, 0, 96000, 0.7653668647},  // 2 sin(pi/8)
+        {50, -3, 0, 44100, 0.0},             // negative frequency becomes 0
         {50, 3, static_cast<float>(kPi), 44100, 0.0},
     };
     for (const Case& c : cases) {
@@ -134,11 +143,15 @@ TEST(EchoPathCoefficients, FilterFrequencyFollowsCutoffLfoAndLimits)
 TEST(EchoPathCoefficients, DampingFromQLimitedForStability)
 {
     // 2 (1 - Q^0.25) where 2/F - F/2 (at most 2) does not bind: F ~ 0.142.
-    struct Case { float resonance; double q; };
+    struct Case
+    {
+        float resonance;
+        double q;
+    };
     const Case cases[] = {
-        {1.0f, 0.0}, {0.9f, 0.0519925071}, {0.5f, 0.3182071695}, {0.3f, 0.5198343910},
-        {0.1f, 0.8753173496}, {0.01f, 1.3675444680}, {0.0f, 2.0},
-        {1.5f, 0.0}, {4.0f, 0.0}, {-0.5f, 2.0}, {-10.0f, 2.0},  // extrapolated Q, clamped to 0..1
+        {1.0f, 0.0},          {0.9f, 0.0519925071},  {0.5f, 0.3182071695}, {0.3f, 0.5198343910},
+        {0.1f, 0.8753173496}, {0.01f, 1.3675444680}, {0.0f, 2.0},          {1.5f, 0.0},
+        {4.0f, 0.0},          {-0.5f, 2.0},          {-10.0f, 2.0},  // extrapolated Q, clamped to 0..1
     };
     for (const Case& c : cases) {
         const float q = computeEchoCoefficients(settings(1000.0f, c.resonance)).damping;
@@ -165,11 +178,14 @@ TEST(EchoPathCoefficients, DampingFromQLimitedForStability)
 TEST(EchoPathCoefficients, DriveKneeAndMakeUp)
 {
     // g = 1 + amount 15/11; m = 1/g, at least 1/8 (from g = 8, amount 77/15).
-    struct Case { float amount; double drive, makeUp; };
+    struct Case
+    {
+        float amount;
+        double drive, makeUp;
+    };
     const Case cases[] = {
-        {0.0f, 1.0, 1.0},          {2.2f, 4.0, 0.25},         {5.0f, 86.0 / 11, 11.0 / 86},
-        {77.0f / 15, 8.0, 0.125},  {5.5f, 8.5, 0.125},        {6.0f, 101.0 / 11, 0.125},
-        {11.0f, 16.0, 0.125},      // not 1/16
+        {0.0f, 1.0, 1.0},   {2.2f, 4.0, 0.25},         {5.0f, 86.0 / 11, 11.0 / 86}, {77.0f / 15, 8.0, 0.125},
+        {5.5f, 8.5, 0.125}, {6.0f, 101.0 / 11, 0.125}, {11.0f, 16.0, 0.125},  // not 1/16
     };
     for (const Case& c : cases) {
         EchoSettings s = settings();
@@ -203,9 +219,9 @@ TEST(EchoPathCoefficients, DriveKneeAndMakeUp)
     }
 
     // Through the path (type 0 passes u): shape 0 is linear below the clip.
-    EXPECT_NEAR(shapeOf(0.3f, 2.2f, 0.0f), 0.3, 1e-6);      // 1.2 * 1/4
-    EXPECT_NEAR(shapeOf(0.5f, 2.2f, 0.0f), 0.375, 1e-6);    // 2.0 clipped to 1.5, * 1/4
-    EXPECT_NEAR(shapeOf(0.05f, 11.0f, 0.0f), 0.1, 1e-6);    // 0.8 * 1/8: make-up floor doubles it
+    EXPECT_NEAR(shapeOf(0.3f, 2.2f, 0.0f), 0.3, 1e-6);        // 1.2 * 1/4
+    EXPECT_NEAR(shapeOf(0.5f, 2.2f, 0.0f), 0.375, 1e-6);      // 2.0 clipped to 1.5, * 1/4
+    EXPECT_NEAR(shapeOf(0.05f, 11.0f, 0.0f), 0.1, 1e-6);      // 0.8 * 1/8: make-up floor doubles it
     EXPECT_NEAR(shapeOf(-0.2f, 11.0f, 0.0f), -0.1875, 1e-6);  // -3.2 clipped to -1.5, * 1/8
 }
 
@@ -254,11 +270,15 @@ TEST(EchoPathSaturation, CurveKneeAndContinuity)
 
 TEST(EchoPathMix, TypeWeightsCrossFadeThePureResponses)
 {
-    struct Case { float type; double thru, low, band, high; };
+    struct Case
+    {
+        float type;
+        double thru, low, band, high;
+    };
     const Case cases[] = {
-        {0.0f, 1, 0, 0, 0},      {0.5f, 0.5, 0.5, 0, 0},  {1.0f, 0, 1, 0, 0},   {1.3f, 0, 0.7, 0.3, 0},
-        {2.0f, 0, 0, 1, 0},      {2.6f, 0, 0, 0.4, 0.6},  {3.0f, 0, 0, 0, 1},   {3.75f, 0.75, 0, 0, 0.25},
-        {4.0f, 1, 0, 0, 0},
+        {0.0f, 1, 0, 0, 0},     {0.5f, 0.5, 0.5, 0, 0},    {1.0f, 0, 1, 0, 0},
+        {1.3f, 0, 0.7, 0.3, 0}, {2.0f, 0, 0, 1, 0},        {2.6f, 0, 0, 0.4, 0.6},
+        {3.0f, 0, 0, 0, 1},     {3.75f, 0.75, 0, 0, 0.25}, {4.0f, 1, 0, 0, 0},
     };
     for (const Case& c : cases) {
         const EchoCoefficients k = computeEchoCoefficients(settings(1000.0f, 0.5f, c.type));
@@ -282,9 +302,18 @@ TEST(EchoPathMix, TypeWeightsCrossFadeThePureResponses)
         s.saturationShape = 0.7f;
         return run(computeEchoCoefficients(s), input);
     };
-    struct Blend { float type, pureA; double weightA; float pureB; double weightB; };
+    struct Blend
+    {
+        float type, pureA;
+        double weightA;
+        float pureB;
+        double weightB;
+    };
     const Blend blends[] = {
-        {0.5f, 0, 0.5, 1, 0.5}, {1.3f, 1, 0.7, 2, 0.3}, {2.6f, 2, 0.4, 3, 0.6}, {3.75f, 3, 0.25, 0, 0.75},
+        {0.5f, 0, 0.5, 1, 0.5},
+        {1.3f, 1, 0.7, 2, 0.3},
+        {2.6f, 2, 0.4, 3, 0.6},
+        {3.75f, 3, 0.25, 0, 0.75},
     };
     for (const Blend& b : blends) {
         const std::vector<float> mixed = output(b.type), a = output(b.pureA), c = output(b.pureB);
@@ -304,13 +333,18 @@ TEST(EchoPathMix, TypeWeightsCrossFadeThePureResponses)
 TEST(EchoPathFilter, PureResponsesMatchTheTransferFunctions)
 {
     // Each setting with test frequencies k sr / period: whole periods in the window.
-    struct Setting { float cutoff, depth, phase, resonance, sampleRate; int period; std::vector<int> ks; };
+    struct Setting
+    {
+        float cutoff, depth, phase, resonance, sampleRate;
+        int period;
+        std::vector<int> ks;
+    };
     const Setting cases[] = {
-        {1000, 0, 0, 0.5f, 44100, 4410, {25, 100, 400, 1500}},           // 250, 1000, 4000, 15000 Hz
-        {200, 0, 0, 0.9f, 48000, 4800, {5, 20, 80, 1000}},               // light damping, resonant
-        {12000, 0, 0, 0.3f, 44100, 4410, {100, 500, 1102, 2000}},        // F limited to sqrt 2
+        {1000, 0, 0, 0.5f, 44100, 4410, {25, 100, 400, 1500}},                        // 250, 1000, 4000, 15000 Hz
+        {200, 0, 0, 0.9f, 48000, 4800, {5, 20, 80, 1000}},                            // light damping, resonant
+        {12000, 0, 0, 0.3f, 44100, 4410, {100, 500, 1102, 2000}},                     // F limited to sqrt 2
         {3000, 1, static_cast<float>(kPi), 0.1f, 96000, 9600, {10, 147, 600, 3000}},  // f = 1468.75
-        {1000, 0, 0, 0.01f, 44100, 4410, {10, 100, 1000, 2200}},         // heavy damping
+        {1000, 0, 0, 0.01f, 44100, 4410, {10, 100, 1000, 2200}},                      // heavy damping
     };
     const double amplitude = 0.1;
     for (const Setting& c : cases) {
@@ -346,9 +380,8 @@ TEST(EchoPathFilter, PureResponsesMatchTheTransferFunctions)
                 const double tolerance = 2e-6 * std::max(std::abs(expected), 1e-3);
                 EXPECT_LT(std::abs(measured - expected), tolerance)
                     << "cutoff " << c.cutoff << " Q " << c.resonance << " rate " << c.sampleRate << " at "
-                    << k * c.sampleRate / c.period << " Hz, type " << type << ": |H| " << std::abs(measured)
-                    << " vs " << std::abs(expected) << ", phase " << std::arg(measured) << " vs "
-                    << std::arg(expected);
+                    << k * c.sampleRate / c.period << " Hz, type " << type << ": |H| " << std::abs(measured) << " vs "
+                    << std::abs(expected) << ", phase " << std::arg(measured) << " vs " << std::arg(expected);
             }
         }
     }
@@ -377,7 +410,12 @@ TEST(EchoPathFilter, StateHoldsRingsAndResets)
     // low[n] = 2 tan(theta/2) sin(n theta), theta = 2 pi f / sr (the poles of
     // 1/D sit at e^{+-j theta} with cos theta = 1 - F^2/2, F = 2 sin(theta/2)).
     // k periods of f last `period` samples: 10 of 1000 Hz in 441, 55 of 2062.5 Hz in 1176.
-    struct Ring { float cutoff, depth; double f, amplitude; int k, period; };
+    struct Ring
+    {
+        float cutoff, depth;
+        double f, amplitude;
+        int k, period;
+    };
     for (const Ring& r : {Ring{1000, 0, 1000, 0.1427173617, 10, 441}, Ring{1000, 1, 2062.5, 0.2959894581, 55, 1176}}) {
         EchoSettings s = settings(r.cutoff, 1.0f, 1.0f);
         s.lfoDepth = r.depth;
@@ -386,7 +424,8 @@ TEST(EchoPathFilter, StateHoldsRingsAndResets)
         const std::vector<float> low = run(computeEchoCoefficients(s), impulse);
         const double theta = 2.0 * kPi * r.f / 44100;
         double worst = 0.0;
-        for (size_t n = 0; n < low.size(); ++n) worst = std::max(worst, std::abs(low[n] - r.amplitude * std::sin(n * theta)));
+        for (size_t n = 0; n < low.size(); ++n)
+            worst = std::max(worst, std::abs(low[n] - r.amplitude * std::sin(n * theta)));
         // F is a float (rounded by up to 6e-8 of itself): over one second that can
         // shift the phase by up to 8e-4 rad; rounding in the loop adds less.
         EXPECT_LT(worst, 1e-3 * r.amplitude) << r.f << " Hz";

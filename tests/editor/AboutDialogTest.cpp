@@ -124,8 +124,8 @@ TEST_F(AboutTest, PanelGeometryFollowsTheDialogUnits)
         int id;
         float x, y, w, h;
     };
-    const Expected expected[] = {{103, 8, 10, 70, 10},   {104, 70, 8, 120, 12},  {105, 8, 22, 70, 10},
-                                 {106, 8, 34, 70, 10},   {109, 8, 110, 184, 48}, {110, 12, 122, 176, 10},
+    const Expected expected[] = {{103, 8, 10, 70, 10}, {104, 70, 8, 120, 12},  {105, 8, 22, 70, 10},
+                                 {106, 8, 34, 70, 10}, {109, 8, 110, 184, 48}, {110, 12, 122, 176, 10},
                                  {1, 80, 162, 40, 12}};
     for (const Expected& e : expected) {
         SCOPED_TRACE(e.id);
@@ -147,7 +147,8 @@ TEST_F(AboutTest, PanelGeometryFollowsTheDialogUnits)
 
 TEST_F(AboutTest, PanelHitTargets)
 {
-    for (int id : {103, 104, 105, 106, 110, 1}) EXPECT_EQ(AboutPanel::controlAt(centreOf(AboutPanel::controlBox(id))), id);
+    for (int id : {103, 104, 105, 106, 110, 1})
+        EXPECT_EQ(AboutPanel::controlAt(centreOf(AboutPanel::controlBox(id))), id);
     // Inside the Preferences frame but off the check box: the panel itself.
     const HD::BoundingBox frame = AboutPanel::controlBox(109);
     EXPECT_EQ(AboutPanel::controlAt({frame.centreX(), frame.minY + 3.0f}), 0);
@@ -395,7 +396,8 @@ TEST_F(AboutTest, RenderThreadDrawsThePanelWhileOpen)
     if (!host.handle()) GTEST_SKIP() << "no host window";
     HostOwner owner(host.handle());
     auto* font = new HD::UIFont(14.0f, rig::kWineTahoma);
-    std::unique_ptr<HD::UIWindow> window(new HD::UIWindow(owner.parent, &owner.parameters, editorRect(), font, nullptr));
+    std::unique_ptr<HD::UIWindow> window(
+        new HD::UIWindow(owner.parent, &owner.parameters, editorRect(), font, nullptr));
     AboutPanel* panel = about::attachAboutPanel(window.get());
     HD::CreateRenderTask(window.get());
     std::vector<unsigned char> frame;
@@ -410,8 +412,8 @@ TEST_F(AboutTest, RenderThreadDrawsThePanelWhileOpen)
     const long framesBefore = HD::renderStatistics(window.get()).frames;
     panel->open();
     ASSERT_TRUE(HD::captureNextFrame(window.get(), frame, 10000));
-    EXPECT_TRUE(sameColour(at(frame, 400, 150), 56, 56, 66));  // the panel's body
-    EXPECT_TRUE(sameColour(at(frame, 100, 150), 26, 26, 0));   // the editor, shaded
+    EXPECT_TRUE(sameColour(at(frame, 400, 150), 56, 56, 66));                  // the panel's body
+    EXPECT_TRUE(sameColour(at(frame, 100, 150), 26, 26, 0));                   // the editor, shaded
     EXPECT_GT(differing(frame, AboutPanel::controlBox(105), 56, 56, 66), 20);  // "Parfelle"
 
     ASSERT_TRUE(HD::captureNextFrame(window.get(), frame, 10000));

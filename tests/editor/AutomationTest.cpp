@@ -119,28 +119,75 @@ TEST(Automation, EachEditIsHeardAsBeginTheNewValuesEndThenTheRefresh)
     const Row rows[] = {
         // The repeated row changes nothing and is not sent; the release where
         // the last move was neither.
-        {"a knob dragged up and back", kFeedback, {}, unchecked, 0,
+        {"a knob dragged up and back",
+         kFeedback,
+         {},
+         unchecked,
+         0,
          {{kMoved, 10, 0}, {kMoved, 20, 0}, {kMoved, 20, 0}, {kMoved, 10, 0}, {kReleased, 10, 0}},
-         {{kBegin, kFeedback, 0}, {kAutomate, kFeedback, 0.75f}, {kAutomate, kFeedback, 0.8f},
-          {kAutomate, kFeedback, 0.75f}, {kEnd, kFeedback, 0}, {kRefresh, 0, 0}}, 75.0f},
+         {{kBegin, kFeedback, 0},
+          {kAutomate, kFeedback, 0.75f},
+          {kAutomate, kFeedback, 0.8f},
+          {kAutomate, kFeedback, 0.75f},
+          {kEnd, kFeedback, 0},
+          {kRefresh, 0, 0}},
+         75.0f},
         // Restarts the knob's gesture but not the edit: 0.75 + 10 x 0.005,
         // then 20 units at 0.0005 from there.
-        {"Shift pressed in mid-drag", kFeedback, {}, unchecked, 0,
+        {"Shift pressed in mid-drag",
+         kFeedback,
+         {},
+         unchecked,
+         0,
          {{kMoved, 10, 0}, {kKeys, 10, shift}, {kReleased, 30, shift}},
-         {{kBegin, kFeedback, 0}, {kAutomate, kFeedback, 0.8f}, {kAutomate, kFeedback, 0.81f},
-          {kEnd, kFeedback, 0}, {kRefresh, 0, 0}}, 81.0f},
-        {"Alt's reset to the default", kFeedback, {}, 0.2f, HD::ModifierAlt, {{kReleased, 0, HD::ModifierAlt}},
-         {{kBegin, kFeedback, 0}, {kAutomate, kFeedback, 0.7f}, {kEnd, kFeedback, 0}, {kRefresh, 0, 0}}, 70.0f},
-        {"a switch's click turns it on", kTriplet, {}, unchecked, 0, {{kReleased, 0, 0}},
-         {{kBegin, kTriplet, 0}, {kAutomate, kTriplet, 1.0f}, {kEnd, kTriplet, 0}, {kRefresh, 0, 0}}, 1.0f},
-        {"and off again", kTriplet, {}, unchecked, 0, {{kReleased, 0, 0}},
-         {{kBegin, kTriplet, 0}, {kAutomate, kTriplet, 0.0f}, {kEnd, kTriplet, 0}, {kRefresh, 0, 0}}, 0.0f},
+         {{kBegin, kFeedback, 0},
+          {kAutomate, kFeedback, 0.8f},
+          {kAutomate, kFeedback, 0.81f},
+          {kEnd, kFeedback, 0},
+          {kRefresh, 0, 0}},
+         81.0f},
+        {"Alt's reset to the default",
+         kFeedback,
+         {},
+         0.2f,
+         HD::ModifierAlt,
+         {{kReleased, 0, HD::ModifierAlt}},
+         {{kBegin, kFeedback, 0}, {kAutomate, kFeedback, 0.7f}, {kEnd, kFeedback, 0}, {kRefresh, 0, 0}},
+         70.0f},
+        {"a switch's click turns it on",
+         kTriplet,
+         {},
+         unchecked,
+         0,
+         {{kReleased, 0, 0}},
+         {{kBegin, kTriplet, 0}, {kAutomate, kTriplet, 1.0f}, {kEnd, kTriplet, 0}, {kRefresh, 0, 0}},
+         1.0f},
+        {"and off again",
+         kTriplet,
+         {},
+         unchecked,
+         0,
+         {{kReleased, 0, 0}},
+         {{kBegin, kTriplet, 0}, {kAutomate, kTriplet, 0.0f}, {kEnd, kTriplet, 0}, {kRefresh, 0, 0}},
+         0.0f},
         // "Beats" is no switch: the click holds and lets go.
-        {"a click that changes nothing", kBeats, {}, unchecked, 0, {{kReleased, 0, 0}},
-         {{kBegin, kBeats, 0}, {kEnd, kBeats, 0}, {kRefresh, 0, 0}}, unchecked},
+        {"a click that changes nothing",
+         kBeats,
+         {},
+         unchecked,
+         0,
+         {{kReleased, 0, 0}},
+         {{kBegin, kBeats, 0}, {kEnd, kBeats, 0}, {kRefresh, 0, 0}},
+         unchecked},
         // A one-shot trigger, not recorded.
-        {"the Sync group's Zero button", kResync, {479 + 245, 20 + 15}, unchecked, 0, {{kReleased, 0, 0}},
-         {{kRefresh, 0, 0}}, 1.0f},
+        {"the Sync group's Zero button",
+         kResync,
+         {479 + 245, 20 + 15},
+         unchecked,
+         0,
+         {{kReleased, 0, 0}},
+         {{kRefresh, 0, 0}},
+         1.0f},
     };
 
     AutomationRig rig;
@@ -176,12 +223,13 @@ TEST(Automation, AHostAnsweringWithTheSameValueMovesNothingAndHearsNothingBack)
     HD::DragGesture& g = rig.window()->gesture();
     ASSERT_TRUE(rig.window()->beginDrag(centre, 0));
     for (int step = 1; step <= 4; ++step) {
-        ASSERT_TRUE(g.event(HD::DragEvent::Moved, static_cast<int>(centre.x),
-                            315 - static_cast<int>(centre.y + 10 * step), 0));
+        ASSERT_TRUE(
+            g.event(HD::DragEvent::Moved, static_cast<int>(centre.x), 315 - static_cast<int>(centre.y + 10 * step), 0));
         rig.view()->idle();
         EXPECT_NEAR(feedback->value(), 0.7f + 0.05f * step, 1e-5f) << "step " << step;
     }
-    EXPECT_FALSE(g.event(HD::DragEvent::Released, static_cast<int>(centre.x), 315 - static_cast<int>(centre.y + 40), 0));
+    EXPECT_FALSE(
+        g.event(HD::DragEvent::Released, static_cast<int>(centre.x), 315 - static_cast<int>(centre.y + 40), 0));
     g.end();
     rig.view()->idle();
     EXPECT_EQ(answers, 4);

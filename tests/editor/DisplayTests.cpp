@@ -10,8 +10,8 @@
 #include "editor/WaveformDisplay.h"
 #include "gui/UITexture.h"
 
-using HD::SweepScanner;
 using HD::PhaseDisc;
+using HD::SweepScanner;
 
 namespace {
 bool boxIs(const HD::BoundingBox& b, float minX, float minY, float maxX, float maxY)
@@ -42,8 +42,8 @@ TEST(Displays, BoxesTheScannersTextureAndNoPointerInput)
     EXPECT_EQ(window->textures.back(), kitt->texture());
     EXPECT_EQ(kitt->texture()->resourceId, 113);
     EXPECT_EQ(waveform->columns(), nullptr);
-    for (HD::UIElement* element : {static_cast<HD::UIElement*>(waveform), static_cast<HD::UIElement*>(kitt),
-                                   static_cast<HD::UIElement*>(disc)})
+    for (HD::UIElement* element :
+         {static_cast<HD::UIElement*>(waveform), static_cast<HD::UIElement*>(kitt), static_cast<HD::UIElement*>(disc)})
         EXPECT_EQ(element->hitTest({191, 15}), nullptr);
 }
 

@@ -26,8 +26,8 @@
 #include "support/System.h"
 #include "support/TestGLContext.h"
 
-using HD::RotaryKnob;
 using HD::KnobRenderer;
+using HD::RotaryKnob;
 
 namespace {
 
@@ -144,8 +144,7 @@ TEST_F(DrawingTest, TheRendererTakesItsProgramFromTheLibrary)
 
     const unsigned char* bytes = nullptr;
     size_t size = 0;
-    if (platform::findResource(KnobRenderer::kProgramResourceType, KnobRenderer::kProgramResourceId, bytes,
-                               size)) {
+    if (platform::findResource(KnobRenderer::kProgramResourceType, KnobRenderer::kProgramResourceId, bytes, size)) {
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), size), knobProgramText());
         EXPECT_NE(renderer->program(), 0u);
         EXPECT_TRUE(support::CapturedErrors::texts().empty());
@@ -367,7 +366,6 @@ TEST_F(DrawingTest, TheWaveformFillsTheBandBetweenTheEnvelopesOrDrawsALineWhenFl
     }
 }
 
-
 // Without its texture the scanner shows plain vertex colours, added up.
 TEST_F(DrawingTest, TheScannerBlobSitsAtTheSweepPositionAndItsTrailFollows)
 {
@@ -448,11 +446,11 @@ TEST_F(DrawingTest, ThePhaseDiscShowsTheWedgeOfTheLastTenFrames)
         disc->draw();
     }
     // Probes 10 pixels from the centre (191, 15), at the angles named.
-    EXPECT_TRUE(dark(at(193, 24)));    // 15: the gap between oldest and newest
-    EXPECT_FALSE(dark(at(200, 14)));   // 93
-    EXPECT_FALSE(dark(at(190, 5)));    // 183
-    EXPECT_FALSE(dark(at(181, 15)));   // 273
+    EXPECT_TRUE(dark(at(193, 24)));   // 15: the gap between oldest and newest
+    EXPECT_FALSE(dark(at(200, 14)));  // 93
+    EXPECT_FALSE(dark(at(190, 5)));   // 183
+    EXPECT_FALSE(dark(at(181, 15)));  // 273
     // Brightest at the newest edge.
     EXPECT_GT(at(186, 23)[0], at(199, 20)[0]);  // 332 against 57
-    EXPECT_TRUE(dark(at(191, 15 + 17)));  // outside the disc
+    EXPECT_TRUE(dark(at(191, 15 + 17)));        // outside the disc
 }

@@ -35,7 +35,8 @@ using rig::editorRect;
 struct EditorFixture
 {
     TestOwner owner;
-    std::unique_ptr<HD::UIWindow> window{new HD::UIWindow(owner.parent, &owner.parameters, editorRect(), nullptr, nullptr)};
+    std::unique_ptr<HD::UIWindow> window{
+        new HD::UIWindow(owner.parent, &owner.parameters, editorRect(), nullptr, nullptr)};
 
     HaldParfelle& effect() { return owner.effect; }
 };

@@ -107,10 +107,7 @@ protected:
         view()->open(host.handle());
         ASSERT_NE(view()->window(), nullptr);
     }
-    void TearDown() override
-    {
-        view()->close();
-    }
+    void TearDown() override { view()->close(); }
 
     HaldParfelleView* view() { return static_cast<HaldParfelleView*>(effect.getEditor()); }
     HD::UIWindow& window() { return *view()->window(); }
@@ -118,7 +115,8 @@ protected:
     {
         Frame screen;
         EXPECT_TRUE(HD::captureNextFrame(view()->window(), screen.rgba, kTimeout));
-        if (screen.rgba.size() != static_cast<size_t>(kWidth * kHeight * 4)) screen.rgba.assign(kWidth * kHeight * 4, 0);
+        if (screen.rgba.size() != static_cast<size_t>(kWidth * kHeight * 4))
+            screen.rgba.assign(kWidth * kHeight * 4, 0);
         return screen;
     }
     // The frame after count more have been drawn.
@@ -201,9 +199,8 @@ TEST_F(EditorScreen, GroupOutlinesPrefsButtonAndCaption)
         const char* name;
         int x0, y0, x1, y1;
     };
-    const Box boxes[] = {{"Delay", 10, 10, 104, 65},   {"Mix", 119, 10, 213, 65},
-                         {"Filter", 228, 10, 454, 65}, {"Sync", 469, 10, 759, 65},
-                         {"LFO", 360, 80, 454, 135},   {"LFO Sync", 469, 80, 759, 135},
+    const Box boxes[] = {{"Delay", 10, 10, 104, 65},     {"Mix", 119, 10, 213, 65},  {"Filter", 228, 10, 454, 65},
+                         {"Sync", 469, 10, 759, 65},     {"LFO", 360, 80, 454, 135}, {"LFO Sync", 469, 80, 759, 135},
                          {"Parfelle", 10, 150, 760, 270}};
     for (const Box& box : boxes) {
         const int midY = (box.y0 + box.y1) / 2, midX = (box.x0 + box.x1) / 2;
@@ -405,7 +402,8 @@ TEST_F(EditorScreen, PrefsDialogShowsTheVersionAndItsCheckBoxHidesTheTooltip)
         const support::Pixel body = open.at(static_cast<int>(version.maxX) - 2, static_cast<int>(version.minY) + 1);
         int text = 0;
         for (int y = static_cast<int>(version.minY); y < static_cast<int>(version.maxY); ++y)
-            for (int x = static_cast<int>(version.minX); x < static_cast<int>(version.maxX); ++x) text += open.at(x, y) != body;
+            for (int x = static_cast<int>(version.minX); x < static_cast<int>(version.maxX); ++x)
+                text += open.at(x, y) != body;
         EXPECT_GT(text, 20) << "the version text";
         const HD::BoundingBox check = AboutPanel::controlBox(110);
         click(HD::Point{check.centreX(), check.centreY()});
@@ -460,7 +458,8 @@ support::Pixel newestBlob(double position, bool forward, int& x)
     const double blob[3] = {(1.0 - f) + 0.6 * f, (1.0 - f) * g, (1.0 - f) * g + 0.6 * f};
     const double panel[3] = {0.2, 0.2, 0.0};
     support::Pixel expected{};
-    for (int c = 0; c < 3; ++c) expected[static_cast<size_t>(c)] = static_cast<int>(std::lround(255.0 * (panel[c] + blob[c] * alpha)));
+    for (int c = 0; c < 3; ++c)
+        expected[static_cast<size_t>(c)] = static_cast<int>(std::lround(255.0 * (panel[c] + blob[c] * alpha)));
     return expected;
 }
 

@@ -103,9 +103,11 @@ TEST(EditorView, PanelLayoutFollowsTheRunningRule)
 
     // Knobs per group, in order, bound to their parameters.
     const std::vector<std::vector<int>> parameters = {
-        {kDelayTime, kFeedback}, {kDryLevel, kEffectLevel},
+        {kDelayTime, kFeedback},
+        {kDryLevel, kEffectLevel},
         {kFilterCutoff, kFilterQ, kFilterType, kSaturationAmount, kSaturationShape},
-        {kHostTempo, kBeats, kBeatDivisor, kTriplet}, {kLfoHostTempo, kLfoBeats, kLfoBeatDivisor, kLfoTriplet},
+        {kHostTempo, kBeats, kBeatDivisor, kTriplet},
+        {kLfoHostTempo, kLfoBeats, kLfoBeatDivisor, kLfoTriplet},
         {kLfoSpeed, kLfoAmount}};
     for (size_t g = 0; g < parameters.size(); ++g) {
         const auto& children = static_cast<HD::Group*>(top[g])->children();
@@ -145,8 +147,8 @@ TEST(EditorView, ZeroButtonsSetTheirTriggersAndDescribeThemselves)
     EXPECT_STREQ(table[-window->hoverIndex.load() - 2], "Re-sync to zero");
 
     ASSERT_TRUE(window->beginDrag(point, 0));
-    EXPECT_FALSE(
-        window->gesture().event(HD::DragEvent::Released, static_cast<int>(point.x), 315 - static_cast<int>(point.y), 0));
+    EXPECT_FALSE(window->gesture().event(HD::DragEvent::Released, static_cast<int>(point.x),
+                                         315 - static_cast<int>(point.y), 0));
     window->gesture().end();  // the platform's part once the pointer is given back
     EXPECT_EQ(rig.effect.getValue(kLfoResync), 1.0f);
     EXPECT_EQ(rig.effect.getValue(kResync), 0.0f);

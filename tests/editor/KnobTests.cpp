@@ -14,8 +14,8 @@
 #include "gui/Group.h"
 #include "gui/Modifiers.h"
 
-using HD::RotaryKnob;
 using HD::KnobRenderer;
+using HD::RotaryKnob;
 
 namespace {
 

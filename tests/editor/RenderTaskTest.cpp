@@ -186,8 +186,7 @@ TEST_F(RenderTaskTest, DrawsThePanelColourTheStatusBandAndTheCaption)
 
     if (!HostWindow::readsBackWindows()) return;
     // The frames reached the window itself: what the X server shows there.
-    const std::vector<Pixel> shown =
-        editor.host.screenshot(editor.window->childWindow()->handle(), kWidth, kHeight);
+    const std::vector<Pixel> shown = editor.host.screenshot(editor.window->childWindow()->handle(), kWidth, kHeight);
     ASSERT_EQ(shown.size(), static_cast<size_t>(kWidth) * kHeight);
     for (auto [x, y] : {std::pair{2, 2}, std::pair{385, 150}, std::pair{700, 291}, std::pair{700, 288}}) {
         const Pixel p = shown[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)];
@@ -279,9 +278,9 @@ TEST_F(RenderTaskTest, TooltipFadesInTowardsOneAndOutByElevenPercent)
 TEST_F(RenderTaskTest, TooltipIsCentredAndKeptInsideFiveTo765)
 {
     EXPECT_FLOAT_EQ(HD::tooltipLeft(100.0f, 40.0f), 80.0f);
-    EXPECT_FLOAT_EQ(HD::tooltipLeft(10.0f, 40.0f), 5.0f);    // would start at -10
-    EXPECT_FLOAT_EQ(HD::tooltipLeft(760.0f, 40.0f), 725.0f); // would end at 780
-    EXPECT_FLOAT_EQ(HD::tooltipLeft(25.0f, 40.0f), 5.0f);    // exactly at the edge
+    EXPECT_FLOAT_EQ(HD::tooltipLeft(10.0f, 40.0f), 5.0f);     // would start at -10
+    EXPECT_FLOAT_EQ(HD::tooltipLeft(760.0f, 40.0f), 725.0f);  // would end at 780
+    EXPECT_FLOAT_EQ(HD::tooltipLeft(25.0f, 40.0f), 5.0f);     // exactly at the edge
     EXPECT_FLOAT_EQ(HD::tooltipLeft(745.0f, 40.0f), 725.0f);
     // Wider than the room: raised to 5 first, then the right edge wins.
     EXPECT_FLOAT_EQ(HD::tooltipLeft(385.0f, 800.0f), -35.0f);
@@ -291,8 +290,7 @@ TEST_F(RenderTaskTest, TooltipIsCentredAndKeptInsideFiveTo765)
 class Pad : public HD::UIElement
 {
 public:
-    Pad(UIWindow* window, float x0, float y0, float x1, float y1)
-        : UIElement(window), box_{x0, y0, 0.0f, x1, y1, 0.0f}
+    Pad(UIWindow* window, float x0, float y0, float x1, float y1) : UIElement(window), box_{x0, y0, 0.0f, x1, y1, 0.0f}
     {
     }
     void getBounds(HD::BoundingBox& box) override { box.enlarge(box_); }
@@ -412,8 +410,8 @@ TEST_F(RenderTaskTest, SetsUpInOrderAndDrawsTheBackgroundImageTheRightWayUp)
     // at y 265 to 285 instead.
     for (auto [x, y] : {std::pair{101, 31}, std::pair{138, 48}, std::pair{120, 40}})
         EXPECT_TRUE(similar(at(frame, x, y), Pixel{255, 0, 0})) << x << "," << y;
-    for (auto [x, y] : {std::pair{98, 40}, std::pair{142, 40}, std::pair{120, 28}, std::pair{120, 52},
-                        std::pair{120, 275}})
+    for (auto [x, y] :
+         {std::pair{98, 40}, std::pair{142, 40}, std::pair{120, 28}, std::pair{120, 52}, std::pair{120, 275}})
         EXPECT_TRUE(similar(at(frame, x, y), kBackground)) << x << "," << y;
 }
 
@@ -456,8 +454,8 @@ TEST_F(RenderTaskTest, SurvivesTheHostDestroyingItsWindowFirst)
         << "the render thread never noticed that its window was destroyed";
     EXPECT_TRUE(HD::renderRunning(window));
     const HD::RenderStatistics seen = HD::renderStatistics(window);
-    ASSERT_TRUE(support::waitUntil(
-        [&] { return HD::renderStatistics(window).windowlessPasses >= seen.windowlessPasses + 3; }));
+    ASSERT_TRUE(
+        support::waitUntil([&] { return HD::renderStatistics(window).windowlessPasses >= seen.windowlessPasses + 3; }));
     EXPECT_EQ(HD::renderStatistics(window).frames, seen.frames);
     std::vector<unsigned char> pixels;
     EXPECT_FALSE(HD::captureNextFrame(window, pixels, 200));
@@ -526,8 +524,7 @@ TEST_F(RenderTaskTest, FiguresFirstFrameAndProcessorTimePerFrame)
     const auto start = std::chrono::steady_clock::now();
     HD::CreateRenderTask(editor.window.get());
     ASSERT_FALSE(editor.frame().empty());
-    const double toCapture =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double toCapture = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     // About a second of frames at the thread's pace, however slow it is.
     ASSERT_TRUE(support::waitUntil([&] { return HD::renderStatistics(editor.window.get()).frames >= 30; }));
     HD::DestroyRenderTask(editor.window.get());

@@ -31,8 +31,10 @@ struct SweepModel
     // that has just turned at L staying there.
     void startBlock(int newLength, float feedback, const EchoCoefficients& coefficients)
     {
-        if (forward) position %= newLength;
-        else if (position > newLength) position = (position - 1) % newLength + 1;
+        if (forward)
+            position %= newLength;
+        else if (position > newLength)
+            position = (position - 1) % newLength + 1;
         length = newLength;
         if (line.size() < static_cast<size_t>(length) + 1) line.resize(static_cast<size_t>(length) + 1, 0.0f);
         fb = feedback;
@@ -59,8 +61,10 @@ struct SweepModel
         previous = x;
         const float g = fade(position, length);
         line[static_cast<size_t>(position)] = (x - tracker) * (1.0f - g) + x * g + fb * e;
-        if (forward && ++position == length) forward = false;
-        else if (!forward && --position == 0) forward = true;
+        if (forward && ++position == length)
+            forward = false;
+        else if (!forward && --position == 0)
+            forward = true;
         return e * wet + x * dry;
     }
 
@@ -140,7 +144,8 @@ TEST(Kernel, BackwardSweepPlaysThePreviousForwardSweepInReverse)
         previous = input[static_cast<size_t>(j)];
         if (j == 0) continue;  // cell 0 is read on the next forward sweep
         const double g = fade(j, L);
-        const double expected = g * input[static_cast<size_t>(j)] + (1.0 - g) * (input[static_cast<size_t>(j)] - tracker);
+        const double expected = g * input[static_cast<size_t>(j)] +
+                                (1.0 - g) * (input[static_cast<size_t>(j)] - tracker);
         ASSERT_NEAR(out[static_cast<size_t>(2 * L - j)], expected, 2e-6) << "cell " << j;
     }
     // In the middle of the sweep the input comes back unchanged.
@@ -204,7 +209,8 @@ TEST(Kernel, OutputDoesNotDependOnBlockSizesOrBufferSharing)
     configure(inPlace);
     std::vector<float> l = left, r = right;
     for (size_t done = 0; done < l.size(); done += 500)
-        inPlace.block(&l[done], &r[done], &l[done], &r[done], static_cast<unsigned>(std::min<size_t>(500, l.size() - done)));
+        inPlace.block(&l[done], &r[done], &l[done], &r[done],
+                      static_cast<unsigned>(std::min<size_t>(500, l.size() - done)));
     EXPECT_EQ(l, referenceLeft);
     EXPECT_EQ(r, referenceRight);
 }
@@ -302,7 +308,7 @@ TEST(Kernel, BadSamplesDoNotPoisonTheLine)
     rig.effect.setValue(kFilterType, 2.0f);
     std::vector<float> bad(512);
     for (size_t i = 0; i < bad.size(); ++i)
-        bad[i] = i % 3 == 0 ? std::numeric_limits<float>::quiet_NaN()
+        bad[i] = i % 3 == 0   ? std::numeric_limits<float>::quiet_NaN()
                  : i % 3 == 1 ? std::numeric_limits<float>::infinity()
                               : -std::numeric_limits<float>::infinity();
     std::vector<float> input = noise(200000, 0.8f, 5);
@@ -367,7 +373,12 @@ TEST(Kernel, BothChannelsTogetherMatchThePlainModelWhateverTheBlocks)
         left[at] = std::numeric_limits<float>::quiet_NaN();
         right[at + 1] = -std::numeric_limits<float>::infinity();
     }
-    enum Buffers { Apart, InPlace, RightReadsLeftOutput };
+    enum Buffers
+    {
+        Apart,
+        InPlace,
+        RightReadsLeftOutput
+    };
 
     const int lengths[] = {4, 17, 300, 301};
     const std::vector<unsigned> layouts[] = {{1}, {3}, {17}, {512}, {8192}, {0, 3, 0, 17, 1, 512, 4, 0, 8192}};
@@ -398,7 +409,8 @@ TEST(Kernel, BothChannelsTogetherMatchThePlainModelWhateverTheBlocks)
                 const EchoCoefficients none{};
                 SweepModel models[2] = {{length, 0.0f, none}, {length, 0.0f, none}};
 
-                std::vector<float> in[2] = {left, right}, out[2] = {std::vector<float>(frames), std::vector<float>(frames)};
+                std::vector<float> in[2] = {left, right},
+                                   out[2] = {std::vector<float>(frames), std::vector<float>(frames)};
                 float rate = kRate;
                 size_t done = 0;
                 for (size_t b = 0; done < frames; ++b) {
@@ -409,7 +421,8 @@ TEST(Kernel, BothChannelsTogetherMatchThePlainModelWhateverTheBlocks)
                         rig.setDelaySamples(length + 5);
                         for (SweepModel& model : models) model.reset(rate);
                     }
-                    const unsigned n = static_cast<unsigned>(std::min<size_t>(blocks[b % blocks.size()], frames - done));
+                    const unsigned n =
+                        static_cast<unsigned>(std::min<size_t>(blocks[b % blocks.size()], frames - done));
                     float* l = &in[0][done];
                     float* r = &in[1][done];
                     if (buffers == Apart) rig.block(l, r, &out[0][done], &out[1][done], n);
@@ -423,7 +436,9 @@ TEST(Kernel, BothChannelsTogetherMatchThePlainModelWhateverTheBlocks)
                     for (int c = 0; c < 2; ++c) {
                         models[c].startBlock(rig.effect.delayLength(), settings.feedback * 0.01f,
                                              computeEchoCoefficients(echo));
-                        const std::vector<float>& input = c == 0 ? left : buffers == RightReadsLeftOutput ? in[1] : right;
+                        const std::vector<float>& input = c == 0                            ? left
+                                                          : buffers == RightReadsLeftOutput ? in[1]
+                                                                                            : right;
                         const std::vector<float>& output = buffers == InPlace ? in[c] : out[c];
                         for (size_t i = done; i < done + n; ++i) {
                             const float expected = models[c].step(input[i], dry, 1.0f);

@@ -65,8 +65,14 @@ TEST(AudioThread, FuzzedParametersTemposAndBlocksStayFiniteAndRecover)
     std::uniform_real_distribution<float> wide(-50.0f, 50.0f);
     std::uniform_int_distribution<int> pick(0, 99);
     const float huge[] = {1e30f, -1e30f, 3.4e38f, -3.4e38f, 1e9f, -1e9f};
-    const double tempos[] = {120.0, 0.0, -60.0, 1e-9, 1e12, std::numeric_limits<double>::quiet_NaN(),
-                             std::numeric_limits<double>::infinity(), 33.3};
+    const double tempos[] = {120.0,
+                             0.0,
+                             -60.0,
+                             1e-9,
+                             1e12,
+                             std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::infinity(),
+                             33.3};
 
     EffectRig rig;
     std::vector<float> l(8192), r(8192), ol(8192), orr(8192);
@@ -86,7 +92,10 @@ TEST(AudioThread, FuzzedParametersTemposAndBlocksStayFiniteAndRecover)
         rig.host.time.flags = pick(random) < 90 ? kVstTempoValid : 0;
 
         const int kind = pick(random);
-        const unsigned n = kind < 10 ? 0u : kind < 30 ? 1u + static_cast<unsigned>(pick(random)) : kind < 95 ? 512u : 8192u;
+        const unsigned n = kind < 10   ? 0u
+                           : kind < 30 ? 1u + static_cast<unsigned>(pick(random))
+                           : kind < 95 ? 512u
+                                       : 8192u;
         for (unsigned i = 0; i < n; ++i) l[i] = signal(random), r[i] = signal(random);
         {
             FloatingPointGuard guard;  // as the host entry does

@@ -35,12 +35,12 @@ TEST(TimeBase, DelayFollowsTheHostTempo)
         int32_t expected;
     };
     const Case cases[] = {
-        {120.0, 4, 2, 0, 88200},      // four quarter notes at 120: 2 s
-        {120.0, 4, 2, 1, 58800},      // as triplets: 4/3 s
-        {30.0, 16, 0, 0, 1323000},    // sixteen whole notes at 30: 128 s, cut to 30
-        {90.0, 3, 3, 0, 44100},       // three eighths at 90: 1 s
-        {0.0, 4, 2, 0, 1323000},      // a valid tempo of 0: unbounded, cut to 30 s
-        {140.0, 1, 5, 1, 1575},       // a 1/32 triplet at 140: 160/32/140 s = 1575 samples
+        {120.0, 4, 2, 0, 88200},    // four quarter notes at 120: 2 s
+        {120.0, 4, 2, 1, 58800},    // as triplets: 4/3 s
+        {30.0, 16, 0, 0, 1323000},  // sixteen whole notes at 30: 128 s, cut to 30
+        {90.0, 3, 3, 0, 44100},     // three eighths at 90: 1 s
+        {0.0, 4, 2, 0, 1323000},    // a valid tempo of 0: unbounded, cut to 30 s
+        {140.0, 1, 5, 1, 1575},     // a 1/32 triplet at 140: 160/32/140 s = 1575 samples
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tempo);
@@ -192,10 +192,7 @@ void markColumn(EffectRig& rig, int column)
     columns[column * 4 + 3].store(99.0f);
 }
 
-bool columnMarked(EffectRig& rig, int column)
-{
-    return rig.effect.waveformColumns()[column * 4 + 1].load() == -99.0f;
-}
+bool columnMarked(EffectRig& rig, int column) { return rig.effect.waveformColumns()[column * 4 + 1].load() == -99.0f; }
 
 }  // namespace
 

@@ -38,7 +38,7 @@ TEST(ParameterMapping, HertzIsExponential)
     EXPECT_FLOAT_EQ(valueFromNormalised(cutoff, 0.0f), 50.0f);
     EXPECT_FLOAT_EQ(valueFromNormalised(cutoff, 1.0f), 12000.0f);
     EXPECT_NEAR(valueFromNormalised(cutoff, 0.5f), 50.0 * std::sqrt(240.0), 1e-3);  // 774.597
-    EXPECT_NEAR(normalisedFromValue(cutoff, 1000.0f), 0.5466027, 1e-6);              // ln 20 / ln 240
+    EXPECT_NEAR(normalisedFromValue(cutoff, 1000.0f), 0.5466027, 1e-6);             // ln 20 / ln 240
     // Outside 0..1 extrapolates: one more decade of the range each way.
     EXPECT_NEAR(valueFromNormalised(cutoff, 2.0f), 50.0 * 240.0 * 240.0, 1.0);
     EXPECT_NEAR(valueFromNormalised(cutoff, -1.0f), 50.0 / 240.0, 1e-5);
@@ -49,9 +49,9 @@ TEST(ParameterMapping, BeatsAndIndexedRoundToWholeNumbers)
     EXPECT_EQ(valueFromNormalised(beats, 0.5f), 9.0f);   // 8.5 rounds up
     EXPECT_EQ(valueFromNormalised(beats, 0.49f), 8.0f);  // 8.35
     EXPECT_NEAR(normalisedFromValue(beats, 9.0f), 8.0 / 15.0, 1e-7);
-    EXPECT_EQ(valueFromNormalised(divisor, 0.55f), 3.0f);  // 2.75
-    EXPECT_EQ(valueFromNormalised(divisor, 0.5f), 3.0f);   // 2.5 rounds up
-    EXPECT_EQ(valueFromNormalised(divisor, -0.2f), -1.0f); // -0.5 rounds up to -1
+    EXPECT_EQ(valueFromNormalised(divisor, 0.55f), 3.0f);   // 2.75
+    EXPECT_EQ(valueFromNormalised(divisor, 0.5f), 3.0f);    // 2.5 rounds up
+    EXPECT_EQ(valueFromNormalised(divisor, -0.2f), -1.0f);  // -0.5 rounds up to -1
     EXPECT_EQ(valueFromNormalised(divisor, 2.0f), 10.0f);
     EXPECT_NEAR(normalisedFromValue(divisor, 3.0f), 0.6, 1e-7);
 }
@@ -125,6 +125,5 @@ TEST(ValueText, FallbackConversionHasEightCharacters)
     EXPECT_EQ(fallback(100000000.0f), "Huge!");
     EXPECT_EQ(fallback(-10000000.0f), "Huge!");
     EXPECT_EQ(fallback(std::nanf("")), "Huge!");
-    for (float value : {3.14159f, -1.5f, 7654321.0f, -765432.0f, 0.0f})
-        EXPECT_LE(fallback(value).size(), 8u) << value;
+    for (float value : {3.14159f, -1.5f, 7654321.0f, -765432.0f, 0.0f}) EXPECT_LE(fallback(value).size(), 8u) << value;
 }

@@ -78,7 +78,7 @@ TEST(ValueTypes, ConstantStringsAreCachedByAddress)
 
 TEST(ValueTypes, CopyToBufferNeedsRoomForTheZero)
 {
-    CFString* fits = makeString("abcdefghijklmnopqrstuvw");  // 23 characters
+    CFString* fits = makeString("abcdefghijklmnopqrstuvw");      // 23 characters
     CFString* tooLong = makeString("abcdefghijklmnopqrstuvwx");  // 24
     CFRetain(fits);
     CFRetain(tooLong);

@@ -98,8 +98,8 @@ TEST(BindingTest, FlushDeliversInArrivalOrderToEachControlInRegistrationOrder)
     b.binding.flushPending();
 
     const std::vector<Delivery> expected = {
-        {level1, rig::kLevel, 0.1f},  {level2, rig::kLevel, 0.1f},  {steps, rig::kSteps, 3.0f},
-        {level1, rig::kLevel, 0.2f},  {level2, rig::kLevel, 0.2f},  {level1, rig::kLevel, 0.15f},
+        {level1, rig::kLevel, 0.1f},  {level2, rig::kLevel, 0.1f}, {steps, rig::kSteps, 3.0f},
+        {level1, rig::kLevel, 0.2f},  {level2, rig::kLevel, 0.2f}, {level1, rig::kLevel, 0.15f},
         {level2, rig::kLevel, 0.15f},
     };
     EXPECT_EQ(b.recorder.deliveries, expected);

@@ -107,10 +107,16 @@ TEST_F(GestureFixture, ChangedKeysRestartTheGestureAtTheCurrentPoint)
     const int sc = ModifierShift | ModifierControl;
     const std::vector<Record> expected = {
         down(60, 30),
-        up(65, 35), down(65, 35, ModifierShift), drag(65, 35, ModifierShift),
+        up(65, 35),
+        down(65, 35, ModifierShift),
+        drag(65, 35, ModifierShift),
         drag(66, 40, ModifierShift),
-        up(67, 45, ModifierShift), down(67, 45, sc), drag(67, 45, sc),
-        up(68, 50, sc), down(68, 50), drag(68, 50),
+        up(67, 45, ModifierShift),
+        down(67, 45, sc),
+        drag(67, 45, sc),
+        up(68, 50, sc),
+        down(68, 50),
+        drag(68, 50),
         drag(69, 55),
         up(69, 55),
     };
@@ -162,7 +168,7 @@ TEST_F(GestureFixture, DraggingPastTheLeftAndBottomEdgesGivesNegativeCoordinates
     EXPECT_TRUE(move(230, -10));
     EXPECT_FALSE(window.gesture().event(DragEvent::Released, -5, 101, 0));
     window.gesture().end();
-    const std::vector<Record> expected = {down(60, 30),  drag(-20, -15), drag(-20, -30),
+    const std::vector<Record> expected = {down(60, 30),   drag(-20, -15), drag(-20, -30),
                                           drag(230, 110), drag(-5, -1),   up(-5, -1)};
     EXPECT_EQ(element->calls, expected);
 }

@@ -185,7 +185,8 @@ TEST(FontTest, AMissingFontFileIsReportedOnceAndDrawsNothing)
     ScopedEnvironment windir("WINDIR", "nowhere-at-all");
     UIFont font(14.0f);
     ASSERT_EQ(CapturedErrors::texts().size(), 1u);
-    EXPECT_EQ(CapturedErrors::texts()[0], "Unable to locate the required font file 'nowhere-at-all\\fonts\\tahoma.ttf'");
+    EXPECT_EQ(CapturedErrors::texts()[0],
+              "Unable to locate the required font file 'nowhere-at-all\\fonts\\tahoma.ttf'");
     EXPECT_FALSE(CapturedErrors::icons()[0]) << "a plain box, no icon";
 
     EXPECT_FALSE(font.loaded());
@@ -234,8 +235,8 @@ TEST(FontTest, MetricsAreHalfTheTextureFontsAtTwiceTheSize)
     TestGLContext gl(16, 16);
     ASSERT_TRUE(gl.ok()) << gl.error();
 
-    const char* const strings[] = {"Feedback", "Filter LFO Amount", "haldrane : parfelle 2.0.2", "1/16",
-                                   "AVAWAy To.", " ~!@#$%^&*()_+{}|:\"<>?`-=[]\\;',./"};
+    const char* const strings[] = {"Feedback", "Filter LFO Amount", "haldrane : parfelle 2.0.2",
+                                   "1/16",     "AVAWAy To.",        " ~!@#$%^&*()_+{}|:\"<>?`-=[]\\;',./"};
     for (float nominal : {14.0f, 11.0f}) {
         UIFont font(nominal, kWineTahoma);
         ASSERT_TRUE(font.loaded());

@@ -19,7 +19,6 @@
 #include "support/CapturedErrors.h"
 #include "support/System.h"
 
-
 namespace {
 
 constexpr int kDiscId = 113;
@@ -370,9 +369,9 @@ TEST_F(TextureFixture, ImagesThatAreNotEightBitRgbOrRgbaWithPowerOfTwoSidesAreRe
     // The same maker's 8-bit RGB and RGBA images of power-of-two sides, one
     // of them interlaced, all pass: what was refused was refused for its kind.
     const PngLayout accepted[] = {{64, 64, PNG_COLOR_TYPE_RGB, 8},
-                                {1, 1, PNG_COLOR_TYPE_RGB, 8},
-                                {256, 8, PNG_COLOR_TYPE_RGB_ALPHA, 8},
-                                {64, 32, PNG_COLOR_TYPE_RGB, 8, true}};
+                                  {1, 1, PNG_COLOR_TYPE_RGB, 8},
+                                  {256, 8, PNG_COLOR_TYPE_RGB_ALPHA, 8},
+                                  {64, 32, PNG_COLOR_TYPE_RGB, 8, true}};
     for (const PngLayout& layout : accepted) {
         const std::vector<unsigned char> png = encodePng(layout);
         HD::DecodedImage image;

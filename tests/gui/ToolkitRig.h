@@ -54,9 +54,9 @@ enum RigParameter : int
 };
 
 inline constexpr ParameterInfo kRigParameters[] = {
-    {"Level", kUnitGeneric, 0.0f, 1.0f, 0.5f},     {"Steps", kUnitIndexed, 0.0f, 5.0f, 2.0f},
+    {"Level", kUnitGeneric, 0.0f, 1.0f, 0.5f},        {"Steps", kUnitIndexed, 0.0f, 5.0f, 2.0f},
     {"Cutoff", kUnitHertz, 50.0f, 12000.0f, 1000.0f}, {"Unused", kUnitGeneric, 0.0f, 0.0f, 0.0f},
-    {"Switch", kUnitBoolean, 0.0f, 1.0f, 0.0f},    {"Beats", kUnitBeats, 1.0f, 16.0f, 4.0f},
+    {"Switch", kUnitBoolean, 0.0f, 1.0f, 0.0f},       {"Beats", kUnitBeats, 1.0f, 16.0f, 4.0f},
 };
 static_assert(sizeof kRigParameters / sizeof kRigParameters[0] == kRigParameterCount, "one row per parameter");
 

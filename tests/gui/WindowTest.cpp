@@ -42,7 +42,8 @@ struct HostedEditor
     CountingEffect effect;
     Host host{300, 200};
     HostedOwner owner{&effect, host.handle()};
-    std::unique_ptr<HD::UIWindow> window{new HD::UIWindow(owner.parent, &owner.parameters, rectangle(0, 0, 200, 100), nullptr, nullptr)};
+    std::unique_ptr<HD::UIWindow> window{
+        new HD::UIWindow(owner.parent, &owner.parameters, rectangle(0, 0, 200, 100), nullptr, nullptr)};
 };
 
 // The same with one element over window x 50..150, y 20..80 (pixel rows
@@ -99,8 +100,7 @@ TEST_F(WindowFixture, PressDragAndReleaseReachTheElementInOrder)
     host.move(80, 40);
     host.release(1);
     deliverUntil(6);
-    const std::vector<Record> expected = {enter(), down(60, 30), drag(70, 40), drag(80, 60), drag(80, 60),
-                                          up(80, 60)};
+    const std::vector<Record> expected = {enter(), down(60, 30), drag(70, 40), drag(80, 60), drag(80, 60), up(80, 60)};
     EXPECT_EQ(element->calls, expected);
     EXPECT_EQ(window->activeIndex.load(), -1);
     EXPECT_EQ(displayRefreshes.load(), 1);
@@ -125,11 +125,8 @@ TEST_F(WindowFixture, ShiftPressedDuringADragRestartsTheGestureWithShift)
     deliverUntil(12);
     const int S = ModifierShift;
     const std::vector<Record> expected = {
-        enter(),   down(60, 30),    drag(60, 35),
-        up(60, 40), down(60, 40, S), drag(60, 40, S),
-        drag(60, 45, S),
-        up(60, 50, S), down(60, 50), drag(60, 50),
-        drag(60, 50),  // the release
+        enter(),         down(60, 30),  drag(60, 35), up(60, 40),   down(60, 40, S), drag(60, 40, S),
+        drag(60, 45, S), up(60, 50, S), down(60, 50), drag(60, 50), drag(60, 50),  // the release
         up(60, 50),
     };
     EXPECT_EQ(element->calls, expected);
@@ -161,8 +158,8 @@ TEST_F(WindowFixture, ReleasingAnotherButtonEndsTheDrag)
     host.move(75, 70);
     host.release(3);
     deliverUntil(7);
-    const std::vector<Record> expected = {enter(), down(60, 30), drag(70, 30), drag(70, 30), drag(75, 30),
-                                          drag(75, 30), up(75, 30)};
+    const std::vector<Record> expected = {enter(),      down(60, 30), drag(70, 30), drag(70, 30),
+                                          drag(75, 30), drag(75, 30), up(75, 30)};
     EXPECT_EQ(element->calls, expected);
     // The first button's own release later starts nothing.
     host.release(1);
@@ -194,8 +191,8 @@ TEST_F(WindowFixture, DraggingPastTheLeftAndBottomEdgesGivesNegativeCoordinates)
     host.move(-30, 125);  // 25 below the editor
     host.release(1);
     deliverUntil(6);
-    const std::vector<Record> expected = {enter(), down(60, 30), drag(-30, 10), drag(-30, -25), drag(-30, -25),
-                                          up(-30, -25)};
+    const std::vector<Record> expected = {enter(),        down(60, 30),   drag(-30, 10),
+                                          drag(-30, -25), drag(-30, -25), up(-30, -25)};
     EXPECT_EQ(element->calls, expected);
 }
 
@@ -286,10 +283,12 @@ TEST(EditorWindow, TheClassIsRegisteredOnceWhileAnyEditorIsOpen)
     };
     EXPECT_FALSE(registered());
 
-    auto first = std::make_unique<HD::UIWindow>(owner.parent, &owner.parameters, rectangle(0, 0, 100, 100), nullptr, nullptr);
+    auto first = std::make_unique<HD::UIWindow>(owner.parent, &owner.parameters, rectangle(0, 0, 100, 100), nullptr,
+                                                nullptr);
     EXPECT_STREQ(platform::windowClassName(), expectedName);
     EXPECT_TRUE(registered());
-    auto second = std::make_unique<HD::UIWindow>(owner.parent, &owner.parameters, rectangle(100, 0, 100, 100), nullptr, nullptr);
+    auto second = std::make_unique<HD::UIWindow>(owner.parent, &owner.parameters, rectangle(100, 0, 100, 100), nullptr,
+                                                 nullptr);
     EXPECT_EQ(HD::UIWindow::liveWindows(), 2);
     ASSERT_NE(first->childWindow(), nullptr);
     ASSERT_NE(second->childWindow(), nullptr);
@@ -301,7 +300,8 @@ TEST(EditorWindow, TheClassIsRegisteredOnceWhileAnyEditorIsOpen)
     EXPECT_FALSE(registered());
 
     // And again from the start.
-    auto third = std::make_unique<HD::UIWindow>(owner.parent, &owner.parameters, rectangle(0, 0, 100, 100), nullptr, nullptr);
+    auto third = std::make_unique<HD::UIWindow>(owner.parent, &owner.parameters, rectangle(0, 0, 100, 100), nullptr,
+                                                nullptr);
     EXPECT_TRUE(registered());
     ASSERT_NE(third->childWindow(), nullptr);
     third.reset();
@@ -486,8 +486,8 @@ TEST(SystemServices, TheModifierKeysHeldNowAreReported)
         Key key;
         int flag;
     };
-    for (const Case& c : {Case{Key::Shift, ModifierShift}, Case{Key::Control, ModifierControl},
-                          Case{Key::Alt, ModifierAlt}}) {
+    for (const Case& c :
+         {Case{Key::Shift, ModifierShift}, Case{Key::Control, ModifierControl}, Case{Key::Alt, ModifierAlt}}) {
         host.keyDown(c.key);
         host.deliver(nullptr);
         EXPECT_EQ(modifiersSettlingOn(c.flag), c.flag);

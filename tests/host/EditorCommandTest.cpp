@@ -21,15 +21,14 @@
 #include "support/WaitUntil.h"
 #include "support/Wine.h"
 
-
 using namespace host;
 using namespace host_test;
 
 using support::closeTo;
+using support::importXWindow;
 using support::newWindow;
 using support::underWine;
 using support::wineOffscreenWindows;
-using support::importXWindow;
 using PngPicture = support::Picture;
 using Rgb = support::Pixel;
 
@@ -42,7 +41,8 @@ TEST(HostWindow, ScreenshotShowsAnOpenGLChildWindow)
     ASSERT_TRUE(window) << error << " (is DISPLAY set?)";
     window->raise();
     // Orange: each channel distinct, so a swapped order shows.
-    const std::vector<unsigned long> before = underWine() ? wineOffscreenWindows(100, 60, error) : std::vector<unsigned long>{};
+    const std::vector<unsigned long> before = underWine() ? wineOffscreenWindows(100, 60, error)
+                                                          : std::vector<unsigned long>{};
     TestGLContext child(window->handle(), 50, 30, 100, 60);
     ASSERT_TRUE(child.ok()) << "no OpenGL child window: " << child.error();
     child.fill(1.0f, 0.5f, 0.0f);
@@ -95,7 +95,8 @@ TEST(HostWindow, ScreenshotShowsAnOpenGLChildWindow)
     } else {
         EXPECT_TRUE(captured) << "the OpenGL content never appeared in the capture";
         for (auto [x, y] : inside)
-            EXPECT_TRUE(closeTo(pixel(x, y), {255, 128, 0}, 1, "child at " + std::to_string(x) + "," + std::to_string(y)));
+            EXPECT_TRUE(
+                closeTo(pixel(x, y), {255, 128, 0}, 1, "child at " + std::to_string(x) + "," + std::to_string(y)));
     }
     // Just outside it, the host window's black.
     for (auto [x, y] : {std::pair{49, 60}, {150, 60}, {100, 29}, {100, 90}, {0, 0}, {199, 119}})
@@ -198,20 +199,20 @@ namespace {
 int screenshotEditor(const std::string& png, std::string& output)
 {
     if (*PARFELLE_HOST_EXE) {
-    const char* leakOptions = support::childLeakOptions();
-    const std::string log = png + ".log";
-    const std::string command = (leakOptions ? std::string(leakOptions) + " " : std::string()) + "\"" +
-                                std::string(PARFELLE_HOST_EXE) + "\" editor \"" + parfelleFile() +
-                                "\" --screenshot \"" + png + "\" --after 2 >\"" + log + "\" 2>&1";
-    const int status = support::runCommand(command);
-    if (std::FILE* file = std::fopen(log.c_str(), "rb")) {
-        char buffer[512];
-        size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) output.append(buffer, got);
-        std::fclose(file);
-    }
-    std::remove(log.c_str());
-    return status;
+        const char* leakOptions = support::childLeakOptions();
+        const std::string log = png + ".log";
+        const std::string command = (leakOptions ? std::string(leakOptions) + " " : std::string()) + "\"" +
+                                    std::string(PARFELLE_HOST_EXE) + "\" editor \"" + parfelleFile() +
+                                    "\" --screenshot \"" + png + "\" --after 2 >\"" + log + "\" 2>&1";
+        const int status = support::runCommand(command);
+        if (std::FILE* file = std::fopen(log.c_str(), "rb")) {
+            char buffer[512];
+            size_t got = 0;
+            while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) output.append(buffer, got);
+            std::fclose(file);
+        }
+        std::remove(log.c_str());
+        return status;
     }
     const Outcome result = run({"editor", parfelleFile(), "--screenshot", png, "--after", "2"});
     output = result.out + result.err;

@@ -67,10 +67,10 @@ TEST(HostCommandLine, InfoListsEverything)
 {
     const Outcome result = run({"info", parfelleFile()});
     ASSERT_EQ(result.code, kExitSuccess) << result.err;
-    for (const char* part : {"Effect name     Parfelle", "Vendor          Haldrane", "'VeDi' (1449477225)",
-                             "magic         'VstP' (1450406992)", "flags         0x00000011 HasEditor CanReplacing",
-                             "Category        Effect (1)", "Parameters (21)", "Filter Cutoff", "1000", "Hz",
-                             "0.546603", "Programs ("})
+    for (const char* part :
+         {"Effect name     Parfelle", "Vendor          Haldrane", "'VeDi' (1449477225)",
+          "magic         'VstP' (1450406992)", "flags         0x00000011 HasEditor CanReplacing",
+          "Category        Effect (1)", "Parameters (21)", "Filter Cutoff", "1000", "Hz", "0.546603", "Programs ("})
         EXPECT_TRUE(contains(result.out, part)) << part << "\n" << result.out;
 
     // Programs named only through effGetProgramName, and --plugin works too.
@@ -89,7 +89,7 @@ TEST(HostCommandLine, RenderWithSettingsAndVerboseLog)
 {
     ScratchFile out("cli.wav");
     const Outcome result = run({"render", "--plugin", probeFile(), out.path(), "--set", "Mode=Gamma", "--set=Gain=-5",
-                            "--tempo", "120", "--tail", "0.5", "--block", "100", "--verbose"});
+                                "--tempo", "120", "--tail", "0.5", "--block", "100", "--verbose"});
     ASSERT_EQ(result.code, kExitSuccess) << result.err;
     EXPECT_TRUE(contains(result.out, "Set Mode = Gamma (normalised 1.000000)\n")) << result.out;
     EXPECT_TRUE(contains(result.out, "Set Gain = -5.0 dB (normalised 0.750000)\n")) << result.out;
@@ -111,7 +111,7 @@ TEST(HostCommandLine, RenderWithSettingsAndVerboseLog)
 TEST(HostCommandLine, BenchPrintsFactorsAndRatios)
 {
     const Outcome result = run({"bench", "--set", "Feedback=50", "--plugin", parfelleFile(), "--plugin", parfelleFile(),
-                            "--set", "Delay Time=2", "--seconds", "0.5", "--block", "256", "--silence"});
+                                "--set", "Delay Time=2", "--seconds", "0.5", "--block", "256", "--silence"});
     ASSERT_EQ(result.code, kExitSuccess) << result.err;
     // The common setting reaches both; the later one only the second.
     EXPECT_EQ(countOf(result.out, "Set Feedback = 50.00 % (normalised 0.500000)\n"), 2u) << result.out;

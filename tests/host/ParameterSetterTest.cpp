@@ -220,9 +220,8 @@ TEST_F(ParfelleSetterTest, ReportsEachSettingOnItsOwnLine)
     std::string error;
     ASSERT_TRUE(applyParameterSettings(plugin, {{"Delay Time", "0.25"}, {"Filter Type", "Low"}}, report, error))
         << error;
-    EXPECT_EQ(report.str(),
-              "Set Delay Time = 0.250 seconds (normalised 0.008333)\n"
-              "Set Filter Type = Low (normalised 0.250000)\n");
+    EXPECT_EQ(report.str(), "Set Delay Time = 0.250 seconds (normalised 0.008333)\n"
+                            "Set Filter Type = Low (normalised 0.250000)\n");
     // The first failure stops the rest.
     EXPECT_FALSE(applyParameterSettings(plugin, {{"Nope", "1"}, {"Delay Time", "2"}}, report, error));
     EXPECT_NEAR(plugin.parameter(0), 0.25 / 30.0, 1e-6);

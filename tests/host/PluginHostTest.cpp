@@ -213,9 +213,8 @@ TEST(PluginHostCalls, LifecycleInTheOrderOfARealHost)
         plugin.suspend();
         EXPECT_EQ(log.lastProcessLevel(), 2);  // realtime, while processing
     }
-    const std::vector<int32_t> expected = {effOpen,        effSetSampleRate, effSetBlockSize, effMainsChanged,
-                                           effStartProcess, -1,               effStopProcess,  effMainsChanged,
-                                           effClose};
+    const std::vector<int32_t> expected = {effOpen, effSetSampleRate, effSetBlockSize, effMainsChanged, effStartProcess,
+                                           -1,      effStopProcess,   effMainsChanged, effClose};
     EXPECT_EQ(log.calls(), expected);
 }
 

@@ -19,8 +19,7 @@ TEST(ProgressLine, FillsInProportionAndFitsTheTerminal)
 {
     // 80 columns: the label, " [", 50 cells, "] ", the percentage.
     EXPECT_EQ(ProgressBar::line("Go", 0, 200, 80), "Go [" + std::string(50, ' ') + "]   0%");
-    EXPECT_EQ(ProgressBar::line("Go", 100, 200, 80),
-              "Go [" + std::string(25, '#') + std::string(25, ' ') + "]  50%");
+    EXPECT_EQ(ProgressBar::line("Go", 100, 200, 80), "Go [" + std::string(25, '#') + std::string(25, ' ') + "]  50%");
     EXPECT_EQ(ProgressBar::line("Go", 250, 200, 80), "Go [" + std::string(50, '#') + "] 100%");
     // Narrow: the bar shrinks so the line stays within columns - 1.
     const std::string narrow = ProgressBar::line("Rendering", 1, 3, 30);

@@ -22,8 +22,8 @@ namespace {
 
 std::string slapbackDelayPath()
 {
-    for (const char* path : {"/usr/lib/vst/lsp-plugins/slap-delay-stereo.so",
-                             "/usr/lib/lxvst/lsp-plugins/slap-delay-stereo.so"}) {
+    for (const char* path :
+         {"/usr/lib/vst/lsp-plugins/slap-delay-stereo.so", "/usr/lib/lxvst/lsp-plugins/slap-delay-stereo.so"}) {
         if (std::FILE* file = std::fopen(path, "rb")) {
             std::fclose(file);
             return path;

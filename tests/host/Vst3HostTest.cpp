@@ -89,19 +89,37 @@ TEST(Vst3Plugin, RendersWhatTheVst24PluginRenders)
     const Scene scenes[] = {
         {"defaults, short window", {{"Delay Time", "0.3"}}, 0, 512, -1},
         {"filtered, saturated, swept, re-synced, no timeline",
-         {{"Delay Time", "0.137"}, {"Feedback", "91"}, {"Filter Type", "2.5"}, {"Filter Q", "0.8"},
-          {"Saturation Amount", "6"}, {"Filter LFO Speed", "7"}, {"Filter LFO Amount", "-2"}, {"Re-Sync", "On"},
+         {{"Delay Time", "0.137"},
+          {"Feedback", "91"},
+          {"Filter Type", "2.5"},
+          {"Filter Q", "0.8"},
+          {"Saturation Amount", "6"},
+          {"Filter LFO Speed", "7"},
+          {"Filter LFO Amount", "-2"},
+          {"Re-Sync", "On"},
           {"Host Tempo", "On"}},
-         0, 333, -1},
+         0,
+         333,
+         -1},
         {"delay and LFO synced at 123 BPM, one frame per call",
-         {{"Host Tempo", "On"}, {"Beats", "3"}, {"Beat Divisor", "1/16"}, {"Triplet", "On"}, {"Filter Type", "Low"},
-          {"Filter LFO Amount", "1.5"}, {"LFO Host Tempo", "On"}, {"LFO Beats", "2"}},
-         123, 1, -1},
+         {{"Host Tempo", "On"},
+          {"Beats", "3"},
+          {"Beat Divisor", "1/16"},
+          {"Triplet", "On"},
+          {"Filter Type", "Low"},
+          {"Filter LFO Amount", "1.5"},
+          {"LFO Host Tempo", "On"},
+          {"LFO Beats", "2"}},
+         123,
+         1,
+         -1},
         {"program 5", {{"Delay Time", "0.2"}, {"Dry Level", "0.3"}}, 0, 4096, 5},
     };
     for (const Scene& scene : scenes) {
-        const AudioData vst2 = renderWith(parfelleFile(), scene.settings, scene.tempo, scene.block, scene.program, in.path());
-        const AudioData vst3 = renderWith(vst3Bundle(), scene.settings, scene.tempo, scene.block, scene.program, in.path());
+        const AudioData vst2 = renderWith(parfelleFile(), scene.settings, scene.tempo, scene.block, scene.program,
+                                          in.path());
+        const AudioData vst3 = renderWith(vst3Bundle(), scene.settings, scene.tempo, scene.block, scene.program,
+                                          in.path());
         ASSERT_EQ(vst3.samples.size(), vst2.samples.size()) << scene.what;
         ASSERT_EQ(vst2.frames(), 66150 + 44100) << scene.what;
         size_t differing = 0;
@@ -135,7 +153,8 @@ TEST(Vst3Plugin, ListsParametersAndProgramsAsTheTableHasThem)
         EXPECT_EQ(ascii(info.shortTitle), vst2.parameterName(p)) << "the 15 characters VST 2.4 hosts see";
         EXPECT_EQ(ascii(info.units), vst2.parameterLabel(p));
         EXPECT_EQ(info.stepCount, steps[p]) << row.name;
-        EXPECT_EQ(info.flags, vst3::ParameterInfo::kCanAutomate | (row.unit == kUnitIndexed ? vst3::ParameterInfo::kIsList : 0))
+        EXPECT_EQ(info.flags,
+                  vst3::ParameterInfo::kCanAutomate | (row.unit == kUnitIndexed ? vst3::ParameterInfo::kIsList : 0))
             << row.name;
         EXPECT_FLOAT_EQ(static_cast<float>(info.defaultNormalizedValue), vst2.parameter(p)) << row.name;
         // Texts both ways, as the VST 2.4 plug-in shows the same values.

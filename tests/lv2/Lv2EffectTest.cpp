@@ -134,7 +134,7 @@ struct Scene
 {
     const char* what;
     std::vector<std::pair<int, float>> settings;
-    double tempo;           // 0: no position sent
+    double tempo;  // 0: no position sent
     std::vector<uint32_t> lv2Blocks;
 };
 
@@ -144,13 +144,30 @@ TEST(Lv2Effect, SoundsAsTheVstPathForTheSameSettings)
     const std::vector<Scene> scenes = {
         {"defaults", {{kDelayTime, 0.1f}}, 0, {1, 512}},
         {"filtered, saturated, host tempo on but no transport",
-         {{kDelayTime, 0.137f}, {kFeedback, 83}, {kDryLevel, 0.4f}, {kFilterType, 2.5f}, {kFilterCutoff, 1700},
-          {kFilterQ, 0.33f}, {kSaturationAmount, 4.5f}, {kSaturationShape, 0.3f}, {kHostTempo, 1}, {kBeats, 3}},
-         0, {1, 7, 512}},
+         {{kDelayTime, 0.137f},
+          {kFeedback, 83},
+          {kDryLevel, 0.4f},
+          {kFilterType, 2.5f},
+          {kFilterCutoff, 1700},
+          {kFilterQ, 0.33f},
+          {kSaturationAmount, 4.5f},
+          {kSaturationShape, 0.3f},
+          {kHostTempo, 1},
+          {kBeats, 3}},
+         0,
+         {1, 7, 512}},
         {"synced delay and LFO at 123 BPM",
-         {{kHostTempo, 1}, {kBeats, 1}, {kBeatDivisor, 4}, {kTriplet, 1}, {kFilterType, 1}, {kLfoAmount, 1.5f},
-          {kLfoHostTempo, 1}, {kLfoBeats, 2}, {kLfoBeatDivisor, 5}},
-         123, {512}},
+         {{kHostTempo, 1},
+          {kBeats, 1},
+          {kBeatDivisor, 4},
+          {kTriplet, 1},
+          {kFilterType, 1},
+          {kLfoAmount, 1.5f},
+          {kLfoHostTempo, 1},
+          {kLfoBeats, 2},
+          {kLfoBeatDivisor, 5}},
+         123,
+         {512}},
     };
     for (const Scene& scene : scenes) {
         float units[kParfelleParameterCount];
@@ -250,7 +267,8 @@ TEST(Lv2Effect, EditorGesturesReachTheListener)
         std::vector<std::string> calls;
         void performEdit(int p, double normalised) override
         {
-            calls.push_back("set " + std::to_string(p) + " " + std::to_string(bridge::unitsFromNormalised(p, normalised)));
+            calls.push_back("set " + std::to_string(p) + " " +
+                            std::to_string(bridge::unitsFromNormalised(p, normalised)));
         }
         void beginEdit(int p) override { calls.push_back("grab " + std::to_string(p)); }
         void endEdit(int p) override { calls.push_back("release " + std::to_string(p)); }

@@ -147,16 +147,50 @@ TEST_F(PluginTest, UnsupportedAndNeutralOpcodes)
     EXPECT_EQ(plugin.dispatch(effGetSpeakerArrangement, 0, 0, nullptr), 0);
 
     // Everything else answers 0, including numbers the interface never had.
-    const int32_t zeros[] = {effOpen, effSetBlockSize, effMainsChanged, effEditClose, effEditIdle, effGetVu,
-                             effEditDraw, effEditMouse, effEditKey, effEditTop, effEditSleep, effProcessEvents,
-                             effString2Parameter, effGetInputProperties, effGetOutputProperties, effOfflineNotify,
-                             effOfflinePrepare, effOfflineRun, effProcessVarIo, effSetSpeakerArrangement,
-                             effSetBypass, effVendorSpecific, effGetParameterProperties, effEditKeyDown,
-                             effEditKeyUp, effSetEditKnobMode, effGetMidiProgramName, effGetMidiProgramCategory,
-                             effHasMidiProgramsChanged, effGetMidiKeyName, effBeginSetProgram, effEndSetProgram,
-                             effShellGetNextPlugin, effStartProcess, effStopProcess, effSetPanLaw,
-                             effBeginLoadBank, effBeginLoadProgram, effSetProcessPrecision,
-                             effGetNumMidiInputChannels, effGetNumMidiOutputChannels, 80, 200, -1};
+    const int32_t zeros[] = {effOpen,
+                             effSetBlockSize,
+                             effMainsChanged,
+                             effEditClose,
+                             effEditIdle,
+                             effGetVu,
+                             effEditDraw,
+                             effEditMouse,
+                             effEditKey,
+                             effEditTop,
+                             effEditSleep,
+                             effProcessEvents,
+                             effString2Parameter,
+                             effGetInputProperties,
+                             effGetOutputProperties,
+                             effOfflineNotify,
+                             effOfflinePrepare,
+                             effOfflineRun,
+                             effProcessVarIo,
+                             effSetSpeakerArrangement,
+                             effSetBypass,
+                             effVendorSpecific,
+                             effGetParameterProperties,
+                             effEditKeyDown,
+                             effEditKeyUp,
+                             effSetEditKnobMode,
+                             effGetMidiProgramName,
+                             effGetMidiProgramCategory,
+                             effHasMidiProgramsChanged,
+                             effGetMidiKeyName,
+                             effBeginSetProgram,
+                             effEndSetProgram,
+                             effShellGetNextPlugin,
+                             effStartProcess,
+                             effStopProcess,
+                             effSetPanLaw,
+                             effBeginLoadBank,
+                             effBeginLoadProgram,
+                             effSetProcessPrecision,
+                             effGetNumMidiInputChannels,
+                             effGetNumMidiOutputChannels,
+                             80,
+                             200,
+                             -1};
     for (int32_t opcode : zeros) EXPECT_EQ(plugin.dispatch(opcode, 0, 0, nullptr), 0) << "opcode " << opcode;
     EXPECT_EQ(plugin.dispatch(effMainsChanged, 0, 1), 0);
     EXPECT_EQ(plugin.dispatch(effGetProgram), 0);  // none of them changed the program
@@ -358,8 +392,8 @@ TEST_F(PluginTest, BadHostValuesAndIndicesAreHarmless)
 TEST_F(PluginTest, SampleRateAndProcessingSurviveHostMistakes)
 {
     // Rates that are not finite and positive are ignored; good ones kept.
-    for (float rate : {0.0f, -48000.0f, std::numeric_limits<float>::quiet_NaN(),
-                       std::numeric_limits<float>::infinity(), 48000.0f})
+    for (float rate :
+         {0.0f, -48000.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 48000.0f})
         EXPECT_EQ(plugin.dispatch(effSetSampleRate, 0, 0, nullptr, rate), 0);
     EXPECT_EQ(plugin.dispatch(effSetBlockSize, 0, 8192), 0);
     plugin.dispatch(effMainsChanged, 0, 1);

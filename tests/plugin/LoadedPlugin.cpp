@@ -13,14 +13,10 @@ intptr_t VST_CALLBACK recordingHost(AEffect*, int32_t opcode, int32_t, intptr_t,
     if (!currentLog) return opcode == audioMasterVersion ? 2400 : 0;
     currentLog->requests.push_back(opcode);
     switch (opcode) {
-    case audioMasterVersion:
-        return currentLog->versionAnswer;
-    case audioMasterGetTime:
-        return currentLog->giveTime ? reinterpret_cast<intptr_t>(&currentLog->timeInfo) : 0;
-    case audioMasterUpdateDisplay:
-        return 1;
-    default:
-        return 0;
+    case audioMasterVersion: return currentLog->versionAnswer;
+    case audioMasterGetTime: return currentLog->giveTime ? reinterpret_cast<intptr_t>(&currentLog->timeInfo) : 0;
+    case audioMasterUpdateDisplay: return 1;
+    default: return 0;
     }
 }
 

@@ -17,8 +17,8 @@ bool similar(const Pixel& seen, const Pixel& expected, int tolerance)
 {
     if (similar(seen, expected, tolerance)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << where << ": (" << seen[0] << ", " << seen[1] << ", " << seen[2]
-                                         << "), expected (" << expected[0] << ", " << expected[1] << ", "
-                                         << expected[2] << ") within " << tolerance;
+                                         << "), expected (" << expected[0] << ", " << expected[1] << ", " << expected[2]
+                                         << ") within " << tolerance;
 }
 
 Pixel rgbaAt(const std::vector<unsigned char>& rgba, int width, int x, int y)
@@ -27,8 +27,8 @@ Pixel rgbaAt(const std::vector<unsigned char>& rgba, int width, int x, int y)
     return {rgba[i], rgba[i + 1], rgba[i + 2]};
 }
 
-int countUnlike(const std::vector<unsigned char>& rgba, int width, int x0, int y0, int x1, int y1,
-                const Pixel& colour, int tolerance)
+int countUnlike(const std::vector<unsigned char>& rgba, int width, int x0, int y0, int x1, int y1, const Pixel& colour,
+                int tolerance)
 {
     int count = 0;
     for (int y = y0; y < y1; ++y)

@@ -26,8 +26,8 @@ Pixel rgbaAt(const std::vector<unsigned char>& rgba, int width, int x, int y);
 
 // Pixels of [x0, x1) x [y0, y1) of a packed RGBA frame not within
 // tolerance of colour.
-int countUnlike(const std::vector<unsigned char>& rgba, int width, int x0, int y0, int x1, int y1,
-                const Pixel& colour, int tolerance);
+int countUnlike(const std::vector<unsigned char>& rgba, int width, int x0, int y0, int x1, int y1, const Pixel& colour,
+                int tolerance);
 
 // An RGB picture, rows from the top.
 struct Picture

@@ -107,7 +107,16 @@ private:
               const std::function<bool()>& done);
     struct Step
     {
-        enum Kind { Move, Press, Release, KeyDown, KeyUp, DestroyParent, Call } kind;
+        enum Kind
+        {
+            Move,
+            Press,
+            Release,
+            KeyDown,
+            KeyUp,
+            DestroyParent,
+            Call
+        } kind;
         int a, b;
     };
     std::vector<Step> script_;

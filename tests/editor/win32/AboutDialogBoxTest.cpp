@@ -64,8 +64,8 @@ void look(HWND dialog, Seen& seen)
     seen.checkStyle = GetWindowLongA(GetDlgItem(dialog, 110), GWL_STYLE);
     seen.okStyle = GetWindowLongA(GetDlgItem(dialog, 1), GWL_STYLE);
     seen.webStyle = GetWindowLongA(GetDlgItem(dialog, 104), GWL_STYLE);
-    const int places[][5] = {{103, 8, 10, 70, 10},   {104, 70, 8, 120, 12},  {105, 8, 22, 70, 10},
-                             {106, 8, 34, 70, 10},   {109, 8, 110, 184, 48}, {110, 12, 122, 176, 10},
+    const int places[][5] = {{103, 8, 10, 70, 10}, {104, 70, 8, 120, 12},  {105, 8, 22, 70, 10},
+                             {106, 8, 34, 70, 10}, {109, 8, 110, 184, 48}, {110, 12, 122, 176, 10},
                              {1, 80, 162, 40, 12}};
     for (const auto& p : places) {
         // The dialog maps the position and the size each on their own.

@@ -39,8 +39,8 @@ Surface* create(void* parent, int left, int top, int width, int height, std::str
     }
     auto* surface = new Surface;
     const DWORD style = parent ? WS_CHILD | WS_VISIBLE : WS_POPUP;
-    surface->window = CreateWindowExA(0, kClassName, "test", style, left, top, width, height,
-                                      static_cast<HWND>(parent), nullptr, GetModuleHandleA(nullptr), nullptr);
+    surface->window = CreateWindowExA(0, kClassName, "test", style, left, top, width, height, static_cast<HWND>(parent),
+                                      nullptr, GetModuleHandleA(nullptr), nullptr);
     if (!surface->window) {
         error = "CreateWindowExA failed";
         destroy(surface);
@@ -70,7 +70,10 @@ Surface* create(void* parent, int left, int top, int width, int height, std::str
     return surface;
 }
 
-bool makeCurrent(Surface* surface) { return surface && surface->context && wglMakeCurrent(surface->dc, surface->context); }
+bool makeCurrent(Surface* surface)
+{
+    return surface && surface->context && wglMakeCurrent(surface->dc, surface->context);
+}
 
 void present(Surface* surface)
 {

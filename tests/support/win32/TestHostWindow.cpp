@@ -55,9 +55,7 @@ struct HostWindow::Impl
             }
             return 0;
         }
-        case kDestroyMessage:
-            DestroyWindow(hwnd);
-            return 0;
+        case kDestroyMessage: DestroyWindow(hwnd); return 0;
         case kCallMessage:
             if (impl) impl->host->actions_[wParam]();
             return 0;
@@ -80,8 +78,8 @@ HostWindow::HostWindow(int width, int height) : impl_(new Impl)
         return RegisterClassA(&wc);
     }();
     if (!atom) return;
-    impl_->parent = CreateWindowExA(0, "ParfelleTestHost", "host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
-                                    width, height, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    impl_->parent = CreateWindowExA(0, "ParfelleTestHost", "host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, width,
+                                    height, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     if (impl_->parent) SetWindowLongPtrA(impl_->parent, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(impl_.get()));
     // The system's own cursor stays far from the windows: the system sends a
     // move of its own where the cursor is when a capture ends, and this
@@ -171,17 +169,15 @@ void HostWindow::play(void* editorWindow, const std::function<void()>& idle, con
         }
         case Step::KeyDown:
         case Step::KeyUp: {
-            const WPARAM key = step.a == int(Key::Shift) ? VK_SHIFT : step.a == int(Key::Control) ? VK_CONTROL : VK_MENU;
+            const WPARAM key = step.a == int(Key::Shift)     ? VK_SHIFT
+                               : step.a == int(Key::Control) ? VK_CONTROL
+                                                             : VK_MENU;
             PostMessageA(parent, kKeyMessage, key, step.kind == Step::KeyDown);
             impl_->pressedKeys = true;
             break;
         }
-        case Step::DestroyParent:
-            PostMessageA(parent, kDestroyMessage, 0, 0);
-            break;
-        case Step::Call:
-            PostMessageA(parent, kCallMessage, static_cast<WPARAM>(step.a), 0);
-            break;
+        case Step::DestroyParent: PostMessageA(parent, kDestroyMessage, 0, 0); break;
+        case Step::Call: PostMessageA(parent, kCallMessage, static_cast<WPARAM>(step.a), 0); break;
         }
     }
     script_.clear();

@@ -29,7 +29,8 @@ bool runUnixCommand(const std::string& command, const std::string& output, std::
     const std::string target = unixName;
     HeapFree(GetProcessHeap(), 0, unixName);
     std::remove(output.c_str());
-    std::string line = "/bin/sh -c \"" + command + " >'" + target + ".part' && mv '" + target + ".part' '" + target + "'\"";
+    std::string line = "/bin/sh -c \"" + command + " >'" + target + ".part' && mv '" + target + ".part' '" + target +
+                       "'\"";
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};

@@ -44,7 +44,7 @@ struct HostWindow::Impl
     bool parentAlive = false;
     bool xtest = false;     // the server takes fake input
     bool scripted = false;  // and has had some from this window's script
-    int x = 0, y = 0;  // of the host's window on the screen
+    int x = 0, y = 0;       // of the host's window on the screen
 
     KeyCode keycode(Key key) const
     {
@@ -107,12 +107,14 @@ void HostWindow::deliverTo(const std::function<HD::UIWindow*()>& current, const 
     const auto pump = [&] {
         if (HD::UIWindow* window = current()) window->processEvents();
     };
-    play(nullptr, pump, [&] { return current() != nullptr; }, done);
+    play(
+        nullptr, pump, [&] { return current() != nullptr; }, done);
 }
 
 void HostWindow::deliverThroughHost(const std::function<void()>& idle, const std::function<bool()>& done)
 {
-    play(nullptr, idle, [] { return true; }, done);
+    play(
+        nullptr, idle, [] { return true; }, done);
 }
 
 // X: the editor's window takes its input from its own connection, in the pump.
@@ -130,13 +132,9 @@ void HostWindow::play(void*, const std::function<void()>& pump, const std::funct
     if (impl_->parentAlive) XRaiseWindow(d, impl_->parent);
     for (const Step& step : script_) {
         switch (step.kind) {
-        case Step::Move:
-            XTestFakeMotionEvent(d, DefaultScreen(d), impl_->x + step.a, impl_->y + step.b, 0);
-            break;
+        case Step::Move: XTestFakeMotionEvent(d, DefaultScreen(d), impl_->x + step.a, impl_->y + step.b, 0); break;
         case Step::Press:
-        case Step::Release:
-            XTestFakeButtonEvent(d, static_cast<unsigned>(step.a), step.kind == Step::Press, 0);
-            break;
+        case Step::Release: XTestFakeButtonEvent(d, static_cast<unsigned>(step.a), step.kind == Step::Press, 0); break;
         case Step::KeyDown:
         case Step::KeyUp:
             XTestFakeKeyEvent(d, impl_->keycode(static_cast<Key>(step.a)), step.kind == Step::KeyDown, 0);
@@ -192,8 +190,8 @@ std::vector<Pixel> HostWindow::screenshot(void* window, int width, int height)
     for (int y = height - 1; y >= 0; --y)
         for (int x = 0; x < width; ++x) {
             const unsigned long value = XGetPixel(image, x, y);
-            pixels.push_back({channel(value, image->red_mask), channel(value, image->green_mask),
-                              channel(value, image->blue_mask)});
+            pixels.push_back(
+                {channel(value, image->red_mask), channel(value, image->green_mask), channel(value, image->blue_mask)});
         }
     XDestroyImage(image);
     return pixels;
@@ -208,8 +206,7 @@ bool HostWindow::exists(void* window)
         unsigned count = 0;
         if (!XQueryTree(d, at, &root, &parent, &children, &count)) return false;
         bool found = false;
-        for (unsigned i = 0; i < count && !found; ++i)
-            found = children[i] == xWindow(window) || find(children[i]);
+        for (unsigned i = 0; i < count && !found; ++i) found = children[i] == xWindow(window) || find(children[i]);
         if (children) XFree(children);
         return found;
     };
@@ -222,8 +219,7 @@ void* HostWindow::systemParentOf(void* window)
     Window root = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
     XErrorHandler previous = XSetErrorHandler(ignoreErrors);
-    const Status status = XQueryTree(d, xWindow(window), &root, &parent,
-                                     &children, &count);
+    const Status status = XQueryTree(d, xWindow(window), &root, &parent, &children, &count);
     XSync(d, False);
     XSetErrorHandler(previous);
     if (children) XFree(children);
