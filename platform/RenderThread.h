@@ -41,5 +41,7 @@ protected:
 
 // The processor time the calling thread has used so far, in seconds.
 double threadCpuSeconds();
+// The processor time the whole process has used so far, in seconds.
+double processCpuSeconds();
 
 }  // namespace platform

@@ -80,14 +80,30 @@ std::unique_ptr<RenderThread> RenderThread::start(Body body, void* argument, int
     return thread;
 }
 
-double threadCpuSeconds()
+namespace {
+
+double seconds(const FILETIME& kernel, const FILETIME& user)
 {
-    FILETIME created, exited, kernel, user;
-    if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user)) return 0.0;
     auto ticks = [](const FILETIME& t) {
         return static_cast<double>((static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
     };
     return (ticks(kernel) + ticks(user)) * 1e-7;  // 100 ns units
+}
+
+}  // namespace
+
+double threadCpuSeconds()
+{
+    FILETIME created, exited, kernel, user;
+    if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user)) return 0.0;
+    return seconds(kernel, user);
+}
+
+double processCpuSeconds()
+{
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0.0;
+    return seconds(kernel, user);
 }
 
 }  // namespace platform

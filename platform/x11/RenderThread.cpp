@@ -82,11 +82,19 @@ std::unique_ptr<RenderThread> RenderThread::start(Body body, void* argument, int
     return thread;
 }
 
-double threadCpuSeconds()
+namespace {
+
+double cpuSeconds(clockid_t clock)
 {
     timespec now{};
-    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0) return 0.0;
+    if (clock_gettime(clock, &now) != 0) return 0.0;
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
+
+}  // namespace
+
+double threadCpuSeconds() { return cpuSeconds(CLOCK_THREAD_CPUTIME_ID); }
+
+double processCpuSeconds() { return cpuSeconds(CLOCK_PROCESS_CPUTIME_ID); }
 
 }  // namespace platform
