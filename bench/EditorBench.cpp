@@ -4,9 +4,12 @@
 // whole process's less this thread's, which only idles the editor), the
 // frames drawn per second and the first frame's delay.
 //
-//   parfelle_editor_bench [--seconds S] [--set NAME=VALUE]...
+//   parfelle_editor_bench [--seconds S] [--warm-up S] [--set NAME=VALUE]... [--run-audio]
 //     NAME=VALUE a preference of the editor's: "Editor zoom=200",
 //     "Enable constant redraw=0"; --run-audio keeps the effect processing.
+//     The first --warm-up seconds (default 1: the driver compiles its
+//     shaders with the first frames) are left out of the figures, but for
+//     the first frame's delay.
 //
 // Needs an X display (Xvfb will do). Not a test: it asserts nothing.
 #include <chrono>
@@ -37,18 +40,22 @@ intptr_t VST_CALLBACK quietHost(AEffect*, int32_t opcode, int32_t, intptr_t, voi
 int main(int argc, char** argv)
 {
     double seconds = 5.0;
+    double warmUp = 1.0;
     bool runAudio = false;
     std::vector<std::string> preferences;
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
         if (word == "--seconds" && i + 1 < argc)
             seconds = std::atof(argv[++i]);
+        else if (word == "--warm-up" && i + 1 < argc)
+            warmUp = std::atof(argv[++i]);
         else if (word == "--set" && i + 1 < argc)
             preferences.push_back(argv[++i]);
         else if (word == "--run-audio")
             runAudio = true;
         else {
-            std::fprintf(stderr, "usage: parfelle_editor_bench [--seconds S] [--set NAME=VALUE]... [--run-audio]\n");
+            std::fprintf(stderr,
+                         "usage: parfelle_editor_bench [--seconds S] [--warm-up S] [--set NAME=VALUE]... [--run-audio]\n");
             return 2;
         }
     }
@@ -79,11 +86,23 @@ int main(int argc, char** argv)
     float* channels[2] = {left.data(), right.data()};
     unsigned noise = 1;
     using Clock = std::chrono::steady_clock;
-    const Clock::time_point start = Clock::now();
-    const double processStart = platform::processCpuSeconds();
-    const double threadStart = platform::threadCpuSeconds();
+    Clock::time_point start = Clock::now();
+    double processStart = platform::processCpuSeconds();
+    double threadStart = platform::threadCpuSeconds();
+    HD::RenderStatistics before = HD::renderStatistics(view->window());
+    bool warm = warmUp <= 0.0;
     double audioCpu = 0.0;
-    while (std::chrono::duration<double>(Clock::now() - start).count() < seconds) {
+    for (;;) {
+        const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        if (!warm && elapsed >= warmUp) {
+            warm = true;
+            start = Clock::now();
+            processStart = platform::processCpuSeconds();
+            threadStart = platform::threadCpuSeconds();
+            before = HD::renderStatistics(view->window());
+        } else if (warm && elapsed >= seconds) {
+            break;
+        }
         window->processEvents();
         view->idle();
         if (runAudio) {
@@ -99,16 +118,17 @@ int main(int argc, char** argv)
     }
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     const double others = (platform::processCpuSeconds() - processStart) - (platform::threadCpuSeconds() - threadStart);
-    const HD::RenderStatistics statistics = HD::renderStatistics(view->window());
+    const HD::RenderStatistics after = HD::renderStatistics(view->window());
     view->close();
-    const double frames = static_cast<double>(statistics.frames);
-    std::printf("size %d x %d, %.1f s: %ld frames (%.1f per second)\n", width, height, wall, statistics.frames,
-                frames / wall);
+    const long drawn = after.frames - before.frames;
+    const double frames = static_cast<double>(drawn);
+    const double frameCpu = after.frameCpuSeconds - before.frameCpuSeconds;
+    std::printf("size %d x %d, %.1f s: %ld frames (%.1f per second)\n", width, height, wall, drawn, frames / wall);
     std::printf("render thread %.3f ms a frame; render thread and driver %.3f ms a frame; %.1f frames per processor-second\n",
-                frames > 0 ? 1e3 * statistics.frameCpuSeconds / frames : 0.0, frames > 0 ? 1e3 * others / frames : 0.0,
+                frames > 0 ? 1e3 * frameCpu / frames : 0.0, frames > 0 ? 1e3 * others / frames : 0.0,
                 others > 0 ? frames / others : 0.0);
-    std::printf("first frame after %.3f s; processor time besides the frames %.3f s a second\n",
-                statistics.firstFrameSeconds, (others - statistics.frameCpuSeconds) / wall);
+    std::printf("first frame after %.3f s; processor time of the render thread and driver %.3f s a second\n",
+                after.firstFrameSeconds, others / wall);
     (void)audioCpu;
     std::remove((std::string(folder) + "/com.haldrane.Parfelle.conf").c_str());
     rmdir(folder);

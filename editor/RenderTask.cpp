@@ -69,6 +69,15 @@ public:
     std::atomic<long long> firstFrameNanoseconds{-1};
     std::atomic<RenderStatistics::Background> background{RenderStatistics::Background::NotMade};
 
+    // The background image's stretches that hold anything but the panel's
+    // colour, in pixels (left, top row, right, bottom row; rows from the
+    // top): only these are drawn over the cleared frame.
+    struct Run
+    {
+        int left, top, right, bottom;
+    };
+    std::vector<Run> backgroundRuns;
+
     FrameCapture capture;
 };
 
@@ -129,6 +138,39 @@ void drawBackgroundImage(UIWindow& window)
     if (window.smallFont) window.smallFont->releaseGlyphs();
 }
 
+// The image's tiles that are not all the panel's colour, each row of tiles
+// joined into runs. Rows of pixels from the image's top, as the texture has
+// them; bgra: the bytes are blue, green, red (else red, green, blue), four a pixel.
+constexpr int kTile = 8;
+
+void findBackgroundRuns(RenderTask& task, const unsigned char* pixels, int imageWidth, int width, int height, bool bgra)
+{
+    const unsigned char panel[3] = {static_cast<unsigned char>(kBackgroundColour[0] * 255.0f + 0.5f),
+                                    static_cast<unsigned char>(kBackgroundColour[1] * 255.0f + 0.5f),
+                                    static_cast<unsigned char>(kBackgroundColour[2] * 255.0f + 0.5f)};
+    const int r = bgra ? 2 : 0, b = bgra ? 0 : 2;
+    auto plain = [&](int x0, int y0) {
+        for (int y = y0; y < std::min(y0 + kTile, height); ++y)
+            for (int x = x0; x < std::min(x0 + kTile, width); ++x) {
+                const unsigned char* p = pixels + (static_cast<size_t>(y) * static_cast<size_t>(imageWidth) + x) * 4;
+                if (p[r] != panel[0] || p[1] != panel[1] || p[b] != panel[2]) return false;
+            }
+        return true;
+    };
+    task.backgroundRuns.clear();
+    for (int y = 0; y < height; y += kTile) {
+        int start = -1;
+        for (int x = 0; x <= width; x += kTile) {
+            const bool busy = x < width && !plain(x, y);
+            if (busy && start < 0) start = x;
+            if (!busy && start >= 0) {
+                task.backgroundRuns.push_back({start, y, std::min(x, width), std::min(y + kTile, height)});
+                start = -1;
+            }
+        }
+    }
+}
+
 void setTextureParameters()
 {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -148,6 +190,7 @@ void makeBackground(RenderTask& task)
         glBindTexture(GL_TEXTURE_2D, task.backgroundTexture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, kImageWidth, kImageHeight, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE, pixels);
+        findBackgroundRuns(task, pixels, kImageWidth, window.viewWidth, window.viewHeight, true);
         clearGLErrors();
         setTextureParameters();
         clearGLErrors();
@@ -166,6 +209,10 @@ void makeBackground(RenderTask& task)
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, task.backgroundTexture, 0);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
         drawBackgroundImage(window);
+        std::vector<unsigned char> pixels(static_cast<size_t>(window.viewWidth) * window.viewHeight * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, 0, window.viewWidth, window.viewHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        findBackgroundRuns(task, pixels.data(), window.viewWidth, window.viewWidth, window.viewHeight, false);
         task.background = RenderStatistics::Background::Framebuffer;
     } else {
         glDeleteTextures(1, &task.backgroundTexture);
@@ -235,30 +282,51 @@ void drawOverlay(UIWindow& window)
     drawStatusLine(window);
 }
 
-void drawBackgroundQuad(RenderTask& task)
+// The background image where it holds anything; the rest of it is the
+// panel's colour, which the frame was cleared to.
+void drawBackground(RenderTask& task)
 {
+    if (!task.backgroundTexture || task.backgroundRuns.empty()) return;
     UIWindow& window = *task.window;
-    const float s = static_cast<float>(window.viewWidth) / kImageWidth;
-    const float t = static_cast<float>(window.viewHeight) / kImageHeight;
-    if (task.backgroundTexture) {
-        glBindTexture(GL_TEXTURE_2D, task.backgroundTexture);
-        glEnable(GL_TEXTURE_2D);
-        glColor3f(1.0f, 1.0f, 1.0f);
-    } else {
-        // No image: at least the panel's colour.
-        glColor3f(kBackgroundColour[0], kBackgroundColour[1], kBackgroundColour[2]);
-    }
+    const float w = static_cast<float>(window.viewWidth), h = static_cast<float>(window.viewHeight);
+    glBindTexture(GL_TEXTURE_2D, task.backgroundTexture);
+    glEnable(GL_TEXTURE_2D);
+    glColor3f(1.0f, 1.0f, 1.0f);
     glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, t);
-    glVertex2f(-1.0f, -1.0f);
-    glTexCoord2f(s, t);
-    glVertex2f(1.0f, -1.0f);
-    glTexCoord2f(s, 0.0f);
-    glVertex2f(1.0f, 1.0f);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex2f(-1.0f, 1.0f);
+    for (const RenderTask::Run& run : task.backgroundRuns) {
+        const float x0 = -1.0f + 2.0f * static_cast<float>(run.left) / w;
+        const float x1 = -1.0f + 2.0f * static_cast<float>(run.right) / w;
+        const float y0 = 1.0f - 2.0f * static_cast<float>(run.bottom) / h;
+        const float y1 = 1.0f - 2.0f * static_cast<float>(run.top) / h;
+        const float s0 = static_cast<float>(run.left) / kImageWidth, s1 = static_cast<float>(run.right) / kImageWidth;
+        const float t0 = static_cast<float>(run.top) / kImageHeight, t1 = static_cast<float>(run.bottom) / kImageHeight;
+        glTexCoord2f(s0, t1);
+        glVertex2f(x0, y0);
+        glTexCoord2f(s1, t1);
+        glVertex2f(x1, y0);
+        glTexCoord2f(s1, t0);
+        glVertex2f(x1, y1);
+        glTexCoord2f(s0, t0);
+        glVertex2f(x0, y1);
+    }
     glEnd();
     glDisable(GL_TEXTURE_2D);
+}
+
+// The perspective pass: the layers that draw in depth, lit.
+void drawScene(UIWindow& window)
+{
+    glDepthRange(0.1, 1.0);
+    glEnable(GL_DEPTH_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(window.fieldOfView, window.aspect, window.cameraDistance, 100.0 * window.cameraDistance);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(-window.cameraX, -window.cameraY, -window.cameraDistance);
+    setupSceneLighting();
+    for (RenderLayer* layer : window.layers)
+        if (layer->drawsScene()) layer->drawScene();
 }
 
 // False when the context could not be made current (the host destroyed
@@ -268,20 +336,16 @@ bool renderFrame(RenderTask& task)
     UIWindow& window = *task.window;
     if (!task.context->makeCurrent()) return false;
     glViewport(0, 0, window.viewWidth, window.viewHeight);
-    glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);  // the background quad covers every colour
-
-    glDepthRange(0.1, 1.0);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(window.fieldOfView, window.aspect, window.cameraDistance, 100.0 * window.cameraDistance);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(-window.cameraX, -window.cameraY, -window.cameraDistance);
-    setupSceneLighting();
-    for (RenderLayer* layer : window.layers) layer->drawScene();
+    glClearColor(kBackgroundColour[0], kBackgroundColour[1], kBackgroundColour[2], 1.0f);
+    const bool scene = std::any_of(window.layers.begin(), window.layers.end(),
+                                   [](const RenderLayer* layer) { return layer->drawsScene(); });
+    if (scene) {
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        drawScene(window);
+    } else {
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
 
     glDepthRange(0.0, 0.1);
     glDisable(GL_DEPTH_TEST);
@@ -291,7 +355,7 @@ bool renderFrame(RenderTask& task)
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glDisable(GL_LIGHTING);
-    drawBackgroundQuad(task);
+    drawBackground(task);
 
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();

@@ -19,7 +19,9 @@ public:
     virtual void update() {}
     // Render thread: every frame in the flat overlay, after the element tree.
     virtual void draw() {}
-    // Render thread: every frame in the perspective pass.
+    // Render thread: every frame in the perspective pass, which is drawn
+    // (with its depth buffer cleared) only when a layer says it draws there.
+    virtual bool drawsScene() const { return false; }
     virtual void drawScene() {}
     // Render thread, once, when the context is ready.
     virtual void createResources() {}
