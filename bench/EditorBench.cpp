@@ -54,8 +54,9 @@ int main(int argc, char** argv)
         else if (word == "--run-audio")
             runAudio = true;
         else {
-            std::fprintf(stderr,
-                         "usage: parfelle_editor_bench [--seconds S] [--warm-up S] [--set NAME=VALUE]... [--run-audio]\n");
+            std::fprintf(
+                stderr,
+                "usage: parfelle_editor_bench [--seconds S] [--warm-up S] [--set NAME=VALUE]... [--run-audio]\n");
             return 2;
         }
     }
@@ -109,7 +110,8 @@ int main(int argc, char** argv)
             const double before = platform::threadCpuSeconds();
             for (int i = 0; i < 512; ++i) {
                 noise = noise * 1103515245u + 12345u;
-                left[static_cast<size_t>(i)] = right[static_cast<size_t>(i)] = static_cast<float>(noise >> 9) * 1e-7f - 0.4f;
+                left[static_cast<size_t>(i)] = right[static_cast<size_t>(i)] = static_cast<float>(noise >> 9) * 1e-7f -
+                                                                               0.4f;
             }
             for (int block = 0; block < 2; ++block) effect.processReplacing(channels, channels, 512);
             audioCpu += platform::threadCpuSeconds() - before;
@@ -124,9 +126,10 @@ int main(int argc, char** argv)
     const double frames = static_cast<double>(drawn);
     const double frameCpu = after.frameCpuSeconds - before.frameCpuSeconds;
     std::printf("size %d x %d, %.1f s: %ld frames (%.1f per second)\n", width, height, wall, drawn, frames / wall);
-    std::printf("render thread %.3f ms a frame; render thread and driver %.3f ms a frame; %.1f frames per processor-second\n",
-                frames > 0 ? 1e3 * frameCpu / frames : 0.0, frames > 0 ? 1e3 * others / frames : 0.0,
-                others > 0 ? frames / others : 0.0);
+    std::printf(
+        "render thread %.3f ms a frame; render thread and driver %.3f ms a frame; %.1f frames per processor-second\n",
+        frames > 0 ? 1e3 * frameCpu / frames : 0.0, frames > 0 ? 1e3 * others / frames : 0.0,
+        others > 0 ? frames / others : 0.0);
     std::printf("first frame after %.3f s; processor time of the render thread and driver %.3f s a second\n",
                 after.firstFrameSeconds, others / wall);
     (void)audioCpu;
