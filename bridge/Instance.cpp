@@ -217,6 +217,11 @@ void Instance::editorSize(int& width, int& height) const
     }
 }
 
+bool Instance::setEditorScale(double scale)
+{
+    return dispatch(effVendorSpecific, kHostScaleIndex, kHostScaleValue, nullptr, static_cast<float>(scale)) != 0;
+}
+
 void* Instance::openEditor(void* parent)
 {
     HaldEditor* editor = effect_->haldEditor();
@@ -249,11 +254,19 @@ void Instance::closeEditor()
     dispatch(effEditClose);
 }
 
-intptr_t VST_CALLBACK Instance::hostCallback(AEffect* record, int32_t opcode, int32_t index, intptr_t /*value*/,
-                                             void* /*data*/, float opt)
+intptr_t VST_CALLBACK Instance::hostCallback(AEffect* record, int32_t opcode, int32_t index, intptr_t value, void* data,
+                                             float opt)
 {
     Instance* self = record ? static_cast<Instance*>(record->user) : nullptr;
     switch (opcode) {
+    // The editor's size follows its zoom: the frame resizes the host's window.
+    case audioMasterCanDo:
+        return self && self->frame_ && data && std::strcmp(static_cast<const char*>(data), "sizeWindow") == 0 ? 1 : 0;
+    case audioMasterSizeWindow:
+        return self && self->frame_ && index > 0 && value > 0 &&
+                       self->frame_->resizeEditor(index, static_cast<int>(value))
+                   ? 1
+                   : 0;
     case audioMasterVersion: return kHostVstVersion;
     case audioMasterGetTime: return self && self->hasTempo_ ? reinterpret_cast<intptr_t>(&self->timeInfo_) : 0;
     case audioMasterGetSampleRate: return self ? static_cast<intptr_t>(self->timeInfo_.sampleRate) : 0;

@@ -46,6 +46,17 @@ protected:
     ~EditListener() = default;
 };
 
+// Where the editor's requests for a new window size go: the host's own
+// resize call. True when the host resizes (or will) its window to that size.
+class EditorFrame
+{
+public:
+    virtual bool resizeEditor(int width, int height) = 0;
+
+protected:
+    ~EditorFrame() = default;
+};
+
 class Instance
 {
 public:
@@ -109,8 +120,15 @@ public:
     std::string valueText(int parameter, float units) const;
     bool unitsFromText(int parameter, const char* text, float& units) const;
 
-    // The editor (main thread).
+    // The editor (main thread). Its size in pixels: the open editor's, else
+    // the size it will open with.
     void editorSize(int& width, int& height) const;
+    // The host's scale for the editor (1: its own size), open or not, as the
+    // VST 2.4 vendor-specific call gives it; false when the editor ignores it
+    // (what is not a positive number). An open editor asks the frame for its
+    // new size.
+    bool setEditorScale(double scale);
+    void setEditorFrame(EditorFrame* frame) { frame_ = frame; }
     // Opens the editor inside parent; returns the editor's own window (an
     // HWND, or an X Window as an integer), or null when it cannot open or is
     // open already.
@@ -143,6 +161,7 @@ private:
     bool hasTempo_ = false;
     uint32_t oneShotsWrittenBack_ = 0;
     std::atomic<EditListener*> listener_{nullptr};
+    EditorFrame* frame_ = nullptr;
 };
 
 }  // namespace bridge

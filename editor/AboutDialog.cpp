@@ -1,6 +1,9 @@
 #include "editor/AboutDialog.h"
 
+#include <cstdio>
+
 #include "editor/AboutPanel.h"
+#include "editor/DisplayPreferences.h"
 #include "editor/HaldParfelleView.h"
 #include "editor/RenderTask.h"
 #include "framework/CFString.h"
@@ -20,19 +23,48 @@ void toggleFloatingTooltip()
     writePreference(constantString(kFloatingTooltipPreference), on ? 1 : 0);
 }
 
-int show(HD::UIWindow* window)
+void toggleConstantRedraw() { setConstantRedrawEnabled(!constantRedrawEnabled()); }
+
+void toggleEyeCandy() { setEyeCandyEnabled(!eyeCandyEnabled()); }
+
+void zoomText(int percent, char* text, int size)
+{
+    if (percent == 0)
+        std::snprintf(text, static_cast<size_t>(size), "Auto");
+    else
+        std::snprintf(text, static_cast<size_t>(size), "%d %%", percent);
+}
+
+void stepZoom(const ZoomListener& listener, int direction)
+{
+    stepEditorZoom(direction);
+    if (listener.changed) listener.changed(listener.context);
+}
+
+namespace {
+
+void storedZoomText(void*, char* text, int size) { zoomText(storedEditorZoom(), text, size); }
+void stepStoredZoom(void* context, int direction) { stepZoom(*static_cast<const ZoomListener*>(context), direction); }
+
+}  // namespace
+
+int show(HD::UIWindow* window, ZoomListener listener)
 {
     if (!window) return -1;
     platform::AboutDialogContent content;
     content.product = kProduct;
     content.version = versionText();
     content.webAddress = kWebAddress;
-    content.tooltipEnabled = HD::floatingTooltipEnabled;
-    content.toggleTooltip = toggleFloatingTooltip;
+    content.checks[0] = {platform::kAboutTooltipCheck, HD::floatingTooltipEnabled, toggleFloatingTooltip};
+    content.checks[1] = {platform::kAboutRedrawCheck, constantRedrawEnabled, toggleConstantRedraw};
+    content.checks[2] = {platform::kAboutEyeCandyCheck, eyeCandyEnabled, toggleEyeCandy};
+    content.zoomText = storedZoomText;
+    content.stepZoom = stepStoredZoom;
+    content.zoomContext = &listener;
     const int ended = platform::showAboutDialogBox(window->parentWindow(), content);
     if (ended >= 0) return ended;
     if (AboutPanel* panel = aboutPanelOf(window)) {
-        panel->open();
+        panel->open(listener);
         return 0;
     }
     return -1;
@@ -42,5 +74,9 @@ int show(HD::UIWindow* window)
 
 void showAboutDialog(HaldParfelleView* view)
 {
-    if (view) about::show(view->window());
+    if (!view) return;
+    about::ZoomListener listener;
+    listener.changed = [](void* context) { static_cast<HaldParfelleView*>(context)->zoomPreferenceChanged(); };
+    listener.context = view;
+    about::show(view->window(), listener);
 }

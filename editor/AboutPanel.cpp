@@ -1,6 +1,8 @@
 #include "editor/AboutPanel.h"
 
 #include "editor/AboutDialog.h"
+#include "editor/DisplayPreferences.h"
+#include "editor/HaldParfelleView.h"
 #include "editor/RenderTask.h"
 #include "gui/GL.h"
 #include "gui/Rectangles.h"
@@ -18,6 +20,7 @@ namespace {
 enum class Kind
 {
     Text,
+    CentredText,
     Button,
     DefaultButton,
     Frame,
@@ -38,8 +41,14 @@ constexpr Item kItems[] = {
     {platform::kAboutWebButton, Kind::Button, 70, 8, 120, 12},
     {platform::kAboutProduct, Kind::Text, 8, 22, 70, 10},
     {platform::kAboutVersion, Kind::Text, 8, 34, 70, 10},
-    {platform::kAboutPreferencesFrame, Kind::Frame, 8, 110, 184, 48},
-    {platform::kAboutTooltipCheck, Kind::CheckBox, 12, 122, 176, 10},
+    {platform::kAboutPreferencesFrame, Kind::Frame, 8, 52, 184, 104},
+    {platform::kAboutTooltipCheck, Kind::CheckBox, 12, 64, 176, 10},
+    {platform::kAboutRedrawCheck, Kind::CheckBox, 12, 78, 176, 10},
+    {platform::kAboutEyeCandyCheck, Kind::CheckBox, 12, 92, 176, 10},
+    {platform::kAboutZoomLabel, Kind::Text, 12, 112, 60, 10},
+    {platform::kAboutZoomDown, Kind::Button, 76, 110, 16, 12},
+    {platform::kAboutZoomValue, Kind::CentredText, 94, 112, 40, 10},
+    {platform::kAboutZoomUp, Kind::Button, 136, 110, 16, 12},
     {platform::kAboutOk, Kind::DefaultButton, 80, 162, 40, 12},
 };
 
@@ -73,6 +82,11 @@ const char* textOf(int id)
     case platform::kAboutVersion: return versionText();
     case platform::kAboutPreferencesFrame: return "Preferences";
     case platform::kAboutTooltipCheck: return "Floating tooltip";
+    case platform::kAboutRedrawCheck: return "Enable constant redraw";
+    case platform::kAboutEyeCandyCheck: return "Enable eye candy";
+    case platform::kAboutZoomLabel: return "Editor zoom";
+    case platform::kAboutZoomDown: return "-";
+    case platform::kAboutZoomUp: return "+";
     case platform::kAboutOk: return "OK";
     default: return "";
     }
@@ -113,12 +127,25 @@ void drawText(HD::UIFont* font, const char* text, float x, float baseline)
     HD::drawString(font, text, x, baseline);
 }
 
-void drawItem(const Item& item, HD::UIFont* font, int pressed)
+bool ticked(int id)
+{
+    switch (id) {
+    case platform::kAboutTooltipCheck: return HD::floatingTooltipEnabled();
+    case platform::kAboutRedrawCheck: return constantRedrawEnabled();
+    case platform::kAboutEyeCandyCheck: return eyeCandyEnabled();
+    default: return false;
+    }
+}
+
+// text: the item's own (the zoom's value changes; the rest is textOf).
+void drawItem(const Item& item, const char* text, HD::UIFont* font, int pressed, float zoom)
 {
     const HD::BoundingBox box = boxOf(item);
-    const char* text = textOf(item.id);
     switch (item.kind) {
     case Kind::Text: drawText(font, text, box.minX, centredBaseline(font, box.centreY())); break;
+    case Kind::CentredText:
+        drawText(font, text, box.centreX() - HD::textWidth(font, text) / 2.0f, centredBaseline(font, box.centreY()));
+        break;
     case Kind::Button:
     case Kind::DefaultButton:
         glColor3fv(pressed == item.id ? kPressedFill : kButtonFill);
@@ -156,15 +183,15 @@ void drawItem(const Item& item, HD::UIFont* font, int pressed)
         fill(square);
         glColor3fv(kLine);
         outline(square);
-        if (HD::floatingTooltipEnabled()) {
+        if (ticked(item.id)) {
             glColor3fv(kTextColour);
-            glLineWidth(2.0f);
+            glLineWidth(2.0f * zoom);
             glBegin(GL_LINE_STRIP);
             glVertex2f(square.minX + 2.5f, square.centreY());
             glVertex2f(square.minX + 5.0f, square.minY + 2.5f);
             glVertex2f(square.maxX - 2.0f, square.maxY - 2.0f);
             glEnd();
-            glLineWidth(1.0f);
+            glLineWidth(zoom);
         }
         drawText(font, text, square.maxX + 6.0f, centredBaseline(font, box.centreY()));
         break;
@@ -202,10 +229,13 @@ AboutPanel::AboutPanel(HD::UIWindow* window)
     if (window->root) HD::addChild(window->root, element_);
 }
 
-void AboutPanel::open()
+void AboutPanel::open(ZoomListener listener)
 {
+    zoomListener_ = listener;
+    zoomPercent_.store(storedEditorZoom());
     pressed_.store(-1);
     open_.store(true);
+    window()->changed();
     // Whatever was under the pointer is under the panel now.
     HD::UIWindow* window = this->window();
     if (HD::UIElement* previous = window->hoverElement.exchange(element_); previous && previous != element_)
@@ -215,6 +245,7 @@ void AboutPanel::open()
 void AboutPanel::close()
 {
     open_.store(false);
+    window()->changed();
     pressed_.store(-1);
     // The next pointer movement finds what lies under it again.
     HD::UIElement* mine = element_;
@@ -229,6 +260,13 @@ void AboutPanel::release(int pressedId, HD::Point point)
         if (openWebPage) openWebPage(kWebAddress);
         break;
     case platform::kAboutTooltipCheck: toggleFloatingTooltip(); break;
+    case platform::kAboutRedrawCheck: toggleConstantRedraw(); break;
+    case platform::kAboutEyeCandyCheck: toggleEyeCandy(); break;
+    case platform::kAboutZoomDown:
+    case platform::kAboutZoomUp:
+        stepZoom(zoomListener_, pressedId == platform::kAboutZoomUp ? 1 : -1);
+        zoomPercent_.store(storedEditorZoom());
+        break;
     case platform::kAboutOk: close(); break;
     default: break;
     }
@@ -295,7 +333,10 @@ void AboutPanel::draw()
     drawText(font, "About", title.minX + 6.0f, centredBaseline(font, title.centreY()));
 
     const int pressed = pressed_.load();
-    for (const Item& item : kItems) drawItem(item, font, pressed);
+    char zoom[32] = {};
+    zoomText(zoomPercent_.load(), zoom, sizeof zoom);
+    for (const Item& item : kItems)
+        drawItem(item, item.id == platform::kAboutZoomValue ? zoom : textOf(item.id), font, pressed, window.zoom());
 }
 
 AboutPanel* attachAboutPanel(HD::UIWindow* window)

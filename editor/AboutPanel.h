@@ -11,6 +11,7 @@
 
 #include <atomic>
 
+#include "editor/AboutDialog.h"
 #include "gui/BoundingBox.h"
 #include "gui/RenderLayer.h"
 
@@ -29,7 +30,8 @@ public:
     // child of the root claims the point, so attach before building the panel.
     explicit AboutPanel(HD::UIWindow* window);
 
-    void open();
+    // The listener hears of the zoom buttons while this opening lasts.
+    void open(ZoomListener listener = {});
     void close();
     bool isOpen() const { return open_.load(std::memory_order_relaxed); }
 
@@ -57,7 +59,9 @@ private:
 
     HD::UIElement* element_;
     std::atomic<bool> open_{false};
-    std::atomic<int> pressed_{-1};  // the control under a press in progress
+    std::atomic<int> pressed_{-1};     // the control under a press in progress
+    std::atomic<int> zoomPercent_{0};  // what the zoom shows, read when opened and stepped
+    ZoomListener zoomListener_;
 };
 
 // Makes the panel and appends it to the window's layers, so it is drawn

@@ -1,5 +1,7 @@
 #include "editor/DisplayFeed.h"
 
+#include <cstring>
+
 #include "framework/HaldAuBase.h"
 #include "gui/UIWindow.h"
 
@@ -10,7 +12,10 @@ DisplayFeed::DisplayFeed(HD::UIWindow* window, HaldAuBase* effect) : RenderLayer
 
 void DisplayFeed::update()
 {
-    if (effect_) effect_->getDisplayState(&state);
+    if (!effect_) return;
+    const DisplayState before = state;
+    effect_->getDisplayState(&state);
+    moved_ = std::memcmp(&before, &state, sizeof state) != 0;
 }
 
 const DisplayFeed* DisplayFeed::of(const HD::UIWindow* window)

@@ -17,6 +17,8 @@ public:
     DisplayFeed(HD::UIWindow* window, HaldAuBase* effect);
 
     void update() override;
+    // The sweep or the LFO moved: the effect is running.
+    bool moved() override { return moved_; }
 
     // The window's feed, or null.
     static const DisplayFeed* of(const HD::UIWindow* window);
@@ -25,4 +27,5 @@ public:
 
 private:
     HaldAuBase* effect_;
+    bool moved_ = true;
 };

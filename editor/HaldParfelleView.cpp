@@ -1,10 +1,13 @@
 #include "editor/HaldParfelleView.h"
 
+#include <algorithm>
+#include <cmath>
 #include <thread>
 
 #include "editor/AboutDialog.h"
 #include "editor/AboutPanel.h"
 #include "editor/DisplayFeed.h"
+#include "editor/DisplayPreferences.h"
 #include "editor/RotaryKnob.h"
 #include "editor/SweepScanner.h"
 #include "editor/PhaseDisc.h"
@@ -18,13 +21,11 @@
 #include "gui/Group.h"
 #include "gui/UIFont.h"
 #include "platform/ChildWindow.h"
+#include "platform/SystemServices.h"
 
 const char* const HaldParfelleView::kDescriptions[2] = {"About Parfelle and its preferences", "Re-sync to zero"};
 
 namespace {
-
-std::atomic<bool> eyeCandy{true};
-std::atomic<bool> constantRedraw{true};
 
 constexpr float kGroupGap = 15.0f;
 
@@ -66,15 +67,54 @@ void openPreferences(HD::Button*, void* context) { showAboutDialog(static_cast<H
 
 }  // namespace
 
-bool eyeCandyEnabled() { return eyeCandy.load(); }
-bool constantRedrawEnabled() { return constantRedraw.load(); }
-
 HaldParfelleView::HaldParfelleView(HaldParfelle* effect) : HaldEditor(effect), parameters_(*effect)
+{
+    setRectFor(1.0f);
+}
+
+void HaldParfelleView::setRectFor(float zoom)
 {
     rect_.top = 0;
     rect_.left = 0;
-    rect_.bottom = kDefaultHeight;
-    rect_.right = kDefaultWidth;
+    rect_.bottom = static_cast<int16_t>(std::lround(kDefaultHeight * zoom));
+    rect_.right = static_cast<int16_t>(std::lround(kDefaultWidth * zoom));
+}
+
+float HaldParfelleView::wantedZoom() const
+{
+    if (hostScale_ > 0.0f) return HD::UIWindow::heldZoom(hostScale_);
+    if (const int percent = storedEditorZoom()) return static_cast<float>(percent) / 100.0f;
+    return HD::UIWindow::heldZoom(platform::screenScale(systemWindow));
+}
+
+bool HaldParfelleView::setHostScale(float scale)
+{
+    if (!(scale > 0.0f) || scale > 1e6f) return false;  // not a number, or none: meaningless
+    hostScale_ = HD::UIWindow::heldZoom(scale);
+    applyZoom(true);
+    return true;
+}
+
+void HaldParfelleView::zoomPreferenceChanged() { applyZoom(false); }
+
+void HaldParfelleView::applyZoom(bool hostAsked)
+{
+    HD::UIWindow* window = this->window();
+    if (!window) return;  // getRect and the next opening find the new zoom
+    const float zoom = wantedZoom();
+    if (zoom == window->zoom()) return;
+    // The host may ask for the rectangle while it resizes its window.
+    const ERect previous = rect_;
+    setRectFor(zoom);
+    char canDo[] = "sizeWindow";
+    const bool resized = parfelle()->canHostDo(canDo) == 1 && parfelle()->sizeWindow(rect_.right, rect_.bottom);
+    if (!resized && !hostAsked) {
+        rect_ = previous;
+        return;
+    }
+    HD::DestroyRenderTask(window);
+    window->setZoom(zoom);
+    HD::CreateRenderTask(window);
 }
 
 HaldParfelleView::~HaldParfelleView() { destroyWindow(); }
@@ -84,6 +124,7 @@ HaldParfelle* HaldParfelleView::parfelle() const { return static_cast<HaldParfel
 bool HaldParfelleView::getRect(ERect** rect)
 {
     if (!rect) return false;
+    if (!window()) setRectFor(wantedZoom());
     *rect = &rect_;
     return true;
 }
@@ -153,11 +194,8 @@ struct PanelGroups
     HD::NamedGroup *delay, *mix, *filter, *sync, *lfoSync, *lfo;
 };
 
-void readDisplayPreferences()
+void setGroupColours()
 {
-    HD::setFloatingTooltipEnabled(readPreference(0, constantString(kFloatingTooltipPreference)) != 0);
-    eyeCandy = readPreference(1, constantString(kEyeCandyPreference)) != 0;
-    constantRedraw = readPreference(1, constantString(kConstantRedrawPreference)) != 0;
     const float hover[4] = {0.5f, 0.6f, 0.7f, 0.6f};
     const float normal[4] = {0.4f, 0.4f, 0.6f, 0.5f};
     for (int i = 0; i < 4; ++i) {
@@ -235,6 +273,7 @@ int HaldParfelleView::buildPanel(float x, float y)
 {
     using namespace HD;
     readDisplayPreferences();
+    setGroupColours();
 
     WindowRect rect;
     rect.top = static_cast<int16_t>(y);
@@ -242,7 +281,9 @@ int HaldParfelleView::buildPanel(float x, float y)
     rect.bottom = static_cast<int16_t>(rect.top + kDefaultHeight);
     rect.right = static_cast<int16_t>(rect.left + kDefaultWidth);
 
-    UIWindow* window = new UIWindow(systemWindow, &parameters_, rect, new UIFont(14.0f), new UIFont(11.0f));
+    const float zoom = wantedZoom();
+    setRectFor(zoom);
+    UIWindow* window = new UIWindow(systemWindow, &parameters_, rect, new UIFont(14.0f), new UIFont(11.0f), zoom);
     // Before anything that reads the display state.
     auto* feed = new DisplayFeed(window, parfelle());
     window->descriptionTable.store(kDescriptions);

@@ -42,6 +42,17 @@ public:
     void parameterChanged(int index, float value) override;
     virtual int buildPanel(float x, float y);
 
+    // The zoom, pixels per window unit: the host's scale when it gave one,
+    // else the "Editor zoom" preference, else the density of the screen, held
+    // within 1..3. getRect reports the size at the zoom the editor has while
+    // open, at this one while closed. A change while open resizes the editor
+    // at once when the host asked for it or agrees to resize its window, and
+    // otherwise waits for the next opening.
+    bool setHostScale(float scale) override;
+    float wantedZoom() const;
+    // The user chose another "Editor zoom" (already stored).
+    void zoomPreferenceChanged();
+
     HaldParfelle* parfelle() const;
     // The open window, or null (user-interface thread).
     HD::UIWindow* window() const { return window_.load(std::memory_order_acquire); }
@@ -57,15 +68,14 @@ public:
 
 private:
     void destroyWindow();
+    void setRectFor(float zoom);
+    void applyZoom(bool hostAsked);
 
     ERect rect_;
+    float hostScale_ = 0.0f;  // 0: the host gave none
     HaldParameterSource parameters_;
     std::atomic<HD::UIWindow*> window_{nullptr};
     // Threads inside parameterChanged; the window is freed only when none is.
     std::atomic<int> notifying_{0};
     HD::WaveformDisplay* waveformDisplay_ = nullptr;
 };
-
-// Process-wide display preferences read at each panel build.
-bool eyeCandyEnabled();
-bool constantRedrawEnabled();

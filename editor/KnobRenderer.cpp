@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "editor/DisplayPreferences.h"
 #include "gui/GL.h"
 #include "platform/SystemServices.h"
 
@@ -180,9 +181,17 @@ void KnobRenderer::draw()
 
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    if (program_) {
+    // Eye candy: the vertex program's lighting, both lights. Without: the
+    // fixed pipeline's plain lighting by the first light alone, which stays put.
+    const bool candy = eyeCandyEnabled();
+    const bool programmed = candy && program_;
+    if (programmed) {
         glBindProgramARB(GL_VERTEX_PROGRAM_ARB, program_);
         glEnable(GL_VERTEX_PROGRAM_ARB);
+    } else if (!candy) {
+        glDisable(GL_LIGHT1);
+        glEnable(GL_NORMALIZE);
+        glEnable(GL_LIGHTING);
     }
     glInterleavedArrays(GL_C4F_N3F_V3F, 0, vertices_.get());
     glEnableClientState(GL_COLOR_ARRAY);
@@ -192,7 +201,11 @@ void KnobRenderer::draw()
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
-    if (program_) glDisable(GL_VERTEX_PROGRAM_ARB);
+    if (programmed) glDisable(GL_VERTEX_PROGRAM_ARB);
+    if (!candy) {
+        glDisable(GL_LIGHTING);
+        glDisable(GL_NORMALIZE);
+    }
     glDisable(GL_BLEND);
 }
 

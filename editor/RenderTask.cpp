@@ -9,6 +9,7 @@
 #include <initializer_list>
 
 #include "editor/DisplayFeed.h"
+#include "editor/DisplayPreferences.h"
 #include "editor/StatusLine.h"
 #include "gui/RenderLayer.h"
 #include "gui/GL.h"
@@ -28,9 +29,11 @@ namespace HD {
 
 namespace {
 
-constexpr int kImageWidth = 1024;
-constexpr int kImageHeight = 512;
 constexpr int kFrameWaitMilliseconds = 33;
+// Without constant redraw, frames go on this long after the last change:
+// every fade, glide and trail of the panel has come to rest by then (the
+// slowest, the light following the pointer, to a twentieth of a unit).
+constexpr int kSettleFrames = 90;
 constexpr int kStopGraceMilliseconds = 5000;
 constexpr float kBackgroundColour[3] = {0.2f, 0.2f, 0.0f};
 
@@ -60,6 +63,7 @@ public:
     bool extensionsReady = false;
     bool resourcesCreated = false;
     GLuint backgroundTexture = 0;
+    int imageWidth = 0, imageHeight = 0;  // the background texture's: powers of two
 
     // Measurements.
     const Clock::time_point started;
@@ -79,6 +83,11 @@ public:
     std::vector<Run> backgroundRuns;
 
     FrameCapture capture;
+
+    // What the last pass saw, for drawing only on change.
+    unsigned seenChanges = 0;
+    int seenFlags = -1;
+    int quietPasses = 0;
 };
 
 void clearGLErrors()
@@ -118,7 +127,8 @@ void setLights(std::initializer_list<Light> lights, const float (&specular)[4])
 // current.
 void drawBackgroundImage(UIWindow& window)
 {
-    glViewport(0, 0, window.viewWidth, window.viewHeight);
+    glViewport(0, 0, window.pixelWidth, window.pixelHeight);
+    glLineWidth(window.zoom());
     if (window.smallFont) window.smallFont->preloadGlyphs();
     glClearColor(kBackgroundColour[0], kBackgroundColour[1], kBackgroundColour[2], 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -181,16 +191,26 @@ void setTextureParameters()
 
 // Through the system's image context where there is one, else into a
 // framebuffer object whose colour texture becomes the background.
+int nextPowerOfTwo(int n)
+{
+    int p = 1;
+    while (p < n) p *= 2;
+    return p;
+}
+
 void makeBackground(RenderTask& task)
 {
     UIWindow& window = *task.window;
+    task.imageWidth = nextPowerOfTwo(window.pixelWidth);
+    task.imageHeight = nextPowerOfTwo(window.pixelHeight);
     auto draw = [](void* argument) { drawBackgroundImage(*static_cast<UIWindow*>(argument)); };
-    if (const unsigned char* pixels = task.context->drawImage(kImageWidth, kImageHeight, draw, &window)) {
+    if (const unsigned char* pixels = task.context->drawImage(task.imageWidth, task.imageHeight, draw, &window)) {
         glGenTextures(1, &task.backgroundTexture);
         glBindTexture(GL_TEXTURE_2D, task.backgroundTexture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, kImageWidth, kImageHeight, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE, pixels);
-        findBackgroundRuns(task, pixels, kImageWidth, window.viewWidth, window.viewHeight, true);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, task.imageWidth, task.imageHeight, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE,
+                     pixels);
+        findBackgroundRuns(task, pixels, task.imageWidth, window.pixelWidth, window.pixelHeight, true);
         clearGLErrors();
         setTextureParameters();
         clearGLErrors();
@@ -200,7 +220,7 @@ void makeBackground(RenderTask& task)
     if (!task.extensionsReady || !GLEW_ARB_framebuffer_object) return;
     glGenTextures(1, &task.backgroundTexture);
     glBindTexture(GL_TEXTURE_2D, task.backgroundTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, kImageWidth, kImageHeight, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, task.imageWidth, task.imageHeight, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
     setTextureParameters();
     glBindTexture(GL_TEXTURE_2D, 0);
     GLuint framebuffer = 0;
@@ -209,10 +229,10 @@ void makeBackground(RenderTask& task)
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, task.backgroundTexture, 0);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
         drawBackgroundImage(window);
-        std::vector<unsigned char> pixels(static_cast<size_t>(window.viewWidth) * window.viewHeight * 4);
+        std::vector<unsigned char> pixels(static_cast<size_t>(window.pixelWidth) * window.pixelHeight * 4);
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glReadPixels(0, 0, window.viewWidth, window.viewHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        findBackgroundRuns(task, pixels.data(), window.viewWidth, window.viewWidth, window.viewHeight, false);
+        glReadPixels(0, 0, window.pixelWidth, window.pixelHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        findBackgroundRuns(task, pixels.data(), window.pixelWidth, window.pixelWidth, window.pixelHeight, false);
         task.background = RenderStatistics::Background::Framebuffer;
     } else {
         glDeleteTextures(1, &task.backgroundTexture);
@@ -240,7 +260,7 @@ void initGraphics(RenderTask& task)
         task.extensionsReady = true;
         glDisable(GL_MULTISAMPLE);
         glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
-        for (UITexture* texture : window.textures) loadTexture(*texture);
+        for (UITexture* texture : window.textures) loadTexture(*texture, window.zoom());
         if (window.font) window.font->preloadGlyphs();
         for (UIElement* element : window.elements) element->prepareGraphics();
         for (UIElement* element : window.elements) element->afterPrepareGraphics();
@@ -266,7 +286,9 @@ void drawOverlay(UIWindow& window)
     glDisable(GL_LIGHTING);
     // Lighting stays off here: these lights feed the knobs' vertex program.
     // The second follows the hovered element.
-    if (UIElement* hovered = window.hoverElement.load(std::memory_order_relaxed)) {
+    // Without eye candy the light stays where it is.
+    UIElement* hovered = eyeCandyEnabled() ? window.hoverElement.load(std::memory_order_relaxed) : nullptr;
+    if (hovered) {
         const BoundingBox box = windowBounds(hovered);
         window.lightPosition[0] = 0.9f * window.lightPosition[0] + 0.1f * box.centreX();
         window.lightPosition[1] = 0.9f * window.lightPosition[1] + 0.1f * box.centreY();
@@ -288,7 +310,8 @@ void drawBackground(RenderTask& task)
 {
     if (!task.backgroundTexture || task.backgroundRuns.empty()) return;
     UIWindow& window = *task.window;
-    const float w = static_cast<float>(window.viewWidth), h = static_cast<float>(window.viewHeight);
+    const float w = static_cast<float>(window.pixelWidth), h = static_cast<float>(window.pixelHeight);
+    const float imageWidth = static_cast<float>(task.imageWidth), imageHeight = static_cast<float>(task.imageHeight);
     glBindTexture(GL_TEXTURE_2D, task.backgroundTexture);
     glEnable(GL_TEXTURE_2D);
     glColor3f(1.0f, 1.0f, 1.0f);
@@ -298,8 +321,8 @@ void drawBackground(RenderTask& task)
         const float x1 = -1.0f + 2.0f * static_cast<float>(run.right) / w;
         const float y0 = 1.0f - 2.0f * static_cast<float>(run.bottom) / h;
         const float y1 = 1.0f - 2.0f * static_cast<float>(run.top) / h;
-        const float s0 = static_cast<float>(run.left) / kImageWidth, s1 = static_cast<float>(run.right) / kImageWidth;
-        const float t0 = static_cast<float>(run.top) / kImageHeight, t1 = static_cast<float>(run.bottom) / kImageHeight;
+        const float s0 = static_cast<float>(run.left) / imageWidth, s1 = static_cast<float>(run.right) / imageWidth;
+        const float t0 = static_cast<float>(run.top) / imageHeight, t1 = static_cast<float>(run.bottom) / imageHeight;
         glTexCoord2f(s0, t1);
         glVertex2f(x0, y0);
         glTexCoord2f(s1, t1);
@@ -335,7 +358,9 @@ bool renderFrame(RenderTask& task)
 {
     UIWindow& window = *task.window;
     if (!task.context->makeCurrent()) return false;
-    glViewport(0, 0, window.viewWidth, window.viewHeight);
+    glViewport(0, 0, window.pixelWidth, window.pixelHeight);
+    // Lines a pixel wide at a zoom of 1 keep their width in window units.
+    glLineWidth(window.zoom());
     glClearColor(kBackgroundColour[0], kBackgroundColour[1], kBackgroundColour[2], 1.0f);
     const bool scene = std::any_of(window.layers.begin(), window.layers.end(),
                                    [](const RenderLayer* layer) { return layer->drawsScene(); });
@@ -366,7 +391,7 @@ bool renderFrame(RenderTask& task)
     drawOverlay(window);
 
     const DisplayFeed* feed = DisplayFeed::of(&window);
-    task.capture.serve(window.viewWidth, window.viewHeight, task.frames.load(), feed ? &feed->state : nullptr);
+    task.capture.serve(window.pixelWidth, window.pixelHeight, task.frames.load(), feed ? &feed->state : nullptr);
     task.context->swapBuffers();
     return true;
 }
@@ -387,6 +412,28 @@ void releaseGraphics(RenderTask& task)
     task.context.reset();
 }
 
+// Whether this pass draws a frame: always with constant redraw; otherwise
+// when something visible changed (the window's changes, a layer that moved,
+// a display preference) and for kSettleFrames after that.
+bool frameWanted(RenderTask& task)
+{
+    UIWindow& window = *task.window;
+    bool changed = false;
+    for (RenderLayer* layer : window.layers) changed = layer->moved() || changed;
+    const unsigned changes = window.changes();
+    const int flags = (eyeCandyEnabled() ? 1 : 0) | (floatingTooltipEnabled() ? 2 : 0);
+    if (changes != task.seenChanges || flags != task.seenFlags) changed = true;
+    task.seenChanges = changes;
+    task.seenFlags = flags;
+    if (changed || constantRedrawEnabled()) {
+        task.quietPasses = 0;
+        return true;
+    }
+    if (task.quietPasses >= kSettleFrames) return false;
+    ++task.quietPasses;
+    return true;
+}
+
 void renderLoop(platform::RenderThread& thread, void* argument)
 {
     RenderTask& task = *static_cast<RenderTask*>(argument);
@@ -397,7 +444,7 @@ void renderLoop(platform::RenderThread& thread, void* argument)
     do {
         task.capture.beginPass();
         for (RenderLayer* layer : window.layers) layer->update();
-        if (drawing) {
+        if (drawing && frameWanted(task)) {
             const double cpuBefore = platform::threadCpuSeconds();
             if (renderFrame(task)) {
                 const double cpu = platform::threadCpuSeconds() - cpuBefore;

@@ -46,7 +46,7 @@ struct RenderStatistics
 };
 RenderStatistics renderStatistics(const UIWindow* window);
 
-// Tests: the window's next frame (FrameCapture), viewWidth x viewHeight RGBA
+// Tests: the window's next frame (FrameCapture), pixelWidth x pixelHeight RGBA
 // pixels, bottom row first. False when no thread runs, it draws no frames (no
 // context) or none came within timeoutMilliseconds.
 bool captureNextFrame(UIWindow* window, std::vector<unsigned char>& pixels, int timeoutMilliseconds,

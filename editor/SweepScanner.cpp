@@ -14,7 +14,7 @@ SweepScanner::SweepScanner(UIWindow* window, float y, const DisplayState* state)
 {
     // The window owns the texture record; without one there is nobody to.
     if (window) {
-        texture_ = new UITexture(kTextureResourceId);
+        texture_ = new UITexture(kTextureResourceId, kSharpTextureResourceId);
         window->textures.push_back(texture_);
     }
 }

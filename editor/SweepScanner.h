@@ -18,7 +18,8 @@ class SweepScanner : public UIElement
 {
 public:
     static constexpr int kHistory = 20;
-    static constexpr int kTextureResourceId = PARFELLE_ID_DISC_IMAGE;  // the soft disc
+    static constexpr int kTextureResourceId = PARFELLE_ID_DISC_IMAGE;             // the soft disc
+    static constexpr int kSharpTextureResourceId = PARFELLE_ID_SHARP_DISC_IMAGE;  // the same, above a zoom of 1
 
     // Registers the scanner's texture in the window's texture list.
     SweepScanner(UIWindow* window, float y, const DisplayState* state);

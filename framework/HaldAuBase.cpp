@@ -184,6 +184,12 @@ bool HaldAuBase::getProgramNameIndexed(int32_t /*category*/, int32_t index, char
     return true;
 }
 
+intptr_t HaldAuBase::vendorSpecific(int32_t index, intptr_t value, void* /*data*/, float opt)
+{
+    if (index != kHostScaleIndex || value != kHostScaleValue || !haldEditor_) return 0;
+    return haldEditor_->setHostScale(opt) ? 1 : 0;
+}
+
 void HaldAuBase::processReplacing(float** inputs, float** outputs, int32_t frames)
 {
     bool silence = false;

@@ -69,6 +69,10 @@ public:
     // Audio thread: channel i of the block to kernel i.
     void processReplacing(float** inputs, float** outputs, int32_t frames) override;
 
+    // User-interface thread: the host's editor scale (kHostScaleIndex) goes
+    // to the editor; 1 when it took it.
+    intptr_t vendorSpecific(int32_t index, intptr_t value, void* data, float opt) override;
+
     // Framework operations an effect overrides.
     // Called during construction; a new kernel owned by the caller.
     virtual AUKernelBase* newKernel() { return nullptr; }

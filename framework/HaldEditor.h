@@ -19,4 +19,16 @@ public:
     // drains, so a host's run loop can call idle() when they arrive (-1: none).
     virtual void* windowHandle() { return nullptr; }
     virtual int eventSource() { return -1; }
+
+    // The host's scale for the editor, as its content scale (1: the
+    // editor's own size in pixels), open or not, on the user-interface
+    // thread. False when the editor takes no scale (this one, or what is not
+    // a positive number); anything else counts, held within what the editor
+    // can show.
+    virtual bool setHostScale(float /*scale*/) { return false; }
 };
+
+// The VST 2.4 vendor-specific call by which hosts give a plug-in the scale of
+// its editor: effVendorSpecific with this index and value, the scale in opt.
+constexpr int32_t kHostScaleIndex = 0x50726553;   // 'PreS'
+constexpr intptr_t kHostScaleValue = 0x41654373;  // 'AeCs'

@@ -9,8 +9,11 @@ class CFString;
 
 constexpr const char* kPreferencesKey = "com.haldrane.Parfelle";
 
-// The four preferences' names, as stored.
+// The preferences' names, as stored.
 inline constexpr char kGuiScalePreference[] = "GUI scale";
+// The editor's zoom in percent, 100 to 300; anything else (0 included) leaves
+// it to the host or the screen.
+inline constexpr char kEditorZoomPreference[] = "Editor zoom";
 inline constexpr char kEyeCandyPreference[] = "Enable eye candy";
 inline constexpr char kConstantRedrawPreference[] = "Enable constant redraw";
 inline constexpr char kFloatingTooltipPreference[] = "Enable floating tooltip";

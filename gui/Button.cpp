@@ -89,8 +89,8 @@ void FlatButton::prepareGraphics()
     UIFont* font = window()->font;
     if (!font || !window()->text) return;
     const BoundingBox box = windowBounds(this);
-    window()->text->addText(label().c_str(), box.centreX() - font->textWidth(label().c_str()) / 2.0f,
-                            box.centreY() - font->lineHeight() / 2.0f - font->descender(), labelColour);
+    window()->text->placeText(labelRun_, label().c_str(), box.centreX() - font->textWidth(label().c_str()) / 2.0f,
+                              box.centreY() - font->lineHeight() / 2.0f - font->descender(), labelColour);
 }
 
 }  // namespace HD

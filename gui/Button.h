@@ -51,6 +51,9 @@ public:
 
     float colour[4] = {0.3f, 0.3f, 0.3f, 0.2f};  // render thread
     std::atomic<float> targetColour[4] = {{0.3f}, {0.3f}, {0.3f}, {0.2f}};
+
+private:
+    int labelRun_ = -1;  // in the window's static text
 };
 
 }  // namespace HD

@@ -31,8 +31,7 @@ bool DragGesture::event(DragEvent kind, int x, int y, int currentModifiers)
     }
     // Window units, y up; the scale acts on the distance from the press point,
     // so the first movement never jumps.
-    const float bottom = static_cast<float>(window_->rectangle().bottom);
-    const Point raw{static_cast<float>(static_cast<int16_t>(x)), bottom - static_cast<float>(static_cast<int16_t>(y))};
+    const Point raw = window_->toWindowUnits(static_cast<int16_t>(x), static_cast<int16_t>(y));
     const float scale = window_->scale > 0.0f ? window_->scale : 1.0f;
     const Point point{pressPoint_.x + (raw.x - pressPoint_.x) / scale, pressPoint_.y + (raw.y - pressPoint_.y) / scale};
     lastPoint_ = point;

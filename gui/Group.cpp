@@ -65,8 +65,8 @@ void NamedGroup::prepareGraphics()
     float titleWidth = 0.0f;
     UIFont* font = window()->font;
     if (font && window()->text && name) {
-        window()->text->addText(name, box.minX + margin, box.maxY - font->lineHeight() / 2.0f - font->descender(),
-                                colour);
+        window()->text->placeText(titleRun_, name, box.minX + margin,
+                                  box.maxY - font->lineHeight() / 2.0f - font->descender(), colour);
         titleWidth = font->textWidth(name);
     }
     // A line strip round the group, open in the top edge where the title stands.

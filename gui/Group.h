@@ -56,6 +56,9 @@ public:
     float colour[4] = {0.5f, 0.5f, 0.5f, 0.5f};  // render thread; the title reads it
     std::atomic<float> targetColour[4] = {{0.5f}, {0.5f}, {0.5f}, {0.5f}};
     float outline[12] = {};  // six points of a line strip, window coordinates
+
+private:
+    int titleRun_ = -1;  // in the window's static text
 };
 
 }  // namespace HD

@@ -15,8 +15,12 @@ public:
     RenderLayer& operator=(const RenderLayer&) = delete;
     virtual ~RenderLayer() = default;
 
-    // Render thread: every frame before drawing.
+    // Render thread: every pass before drawing (a pass draws no frame when
+    // nothing changed and the editor draws only on change).
     virtual void update() {}
+    // Render thread, after update: whether what the layer follows moved
+    // since the last pass, so the frame must be drawn.
+    virtual bool moved() { return false; }
     // Render thread: every frame in the flat overlay, after the element tree.
     virtual void draw() {}
     // Render thread: every frame in the perspective pass, which is drawn

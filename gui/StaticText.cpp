@@ -31,6 +31,17 @@ int StaticText::addText(const char* text, float x, float y, const float* colour)
     return static_cast<int>(runs_.size()) - 1;
 }
 
+void StaticText::placeText(int& run, const char* text, float x, float y, const float* colour)
+{
+    if (run < 0 || run >= static_cast<int>(runs_.size())) {
+        run = addText(text, x, y, colour);
+        return;
+    }
+    runs_[static_cast<size_t>(run)].x = x;
+    runs_[static_cast<size_t>(run)].y = y;
+    dirty_ = true;
+}
+
 void StaticText::createResources()
 {
     dirty_ = false;

@@ -19,6 +19,10 @@ public:
     // Any time before or during the render thread's set-up. The colour is not
     // copied: the run follows it as its owner changes it. Returns the run's index.
     int addText(const char* text, float x, float y, const float* colour);
+    // The same for a run whose owner keeps its index in run: added the first
+    // time (run < 0), moved to (x, y) after that (graphics made again, as
+    // after a zoom, lay their text out again).
+    void placeText(int& run, const char* text, float x, float y, const float* colour);
 
     // Rebuilds the vertex array (five floats per vertex: s, t, x, y, z).
     void createResources() override;

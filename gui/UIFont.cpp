@@ -31,8 +31,9 @@ constexpr FT_Int32 kLoadFlags = FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP;
 constexpr int kPadding = 2;
 constexpr int kAtlasWidth = 256;
 
-// Glyphs are rasterised at twice the nominal size and drawn at half scale.
-constexpr float kDrawScale = 0.5f;
+// Glyphs are rasterised at twice the nominal size (times the raster scale)
+// and drawn at half that.
+constexpr float kSupersampling = 2.0f;
 
 int nextPowerOfTwo(int n)
 {
@@ -74,6 +75,9 @@ struct UIFont::Impl
     }
 
     bool load(const std::string& path, float nominalSize);
+    // The face at the size glyphs are made at, its metrics and glyphs.
+    bool setSize(float pixelSize);
+    void readMetrics();
     void rasterise();
     // The face's unfitted kerning; false when FreeType reports an error.
     bool kerning(unsigned left, unsigned right, Kerning& result);
@@ -91,8 +95,10 @@ struct UIFont::Impl
     // thread (layout); only kerning queries reach FreeType after loading.
     std::mutex faceMutex;
 
-    float lineHeight = 0, descender = 0;  // pixels at the doubled size
-    unsigned charIndex[256] = {};         // the face's glyph index of each byte
+    float lineHeight = 0, descender = 0;      // pixels at the rasterised size
+    float drawScale = 1.0f / kSupersampling;  // window units per rasterised pixel
+    float pixelsPerUnit = 1.0f;               // the raster scale: whole pixels for the pen
+    unsigned charIndex[256] = {};             // the face's glyph index of each byte
     Glyph glyphs[kGlyphCount];
 
     std::vector<unsigned char> atlas;  // alpha, rows top first
@@ -105,7 +111,7 @@ bool UIFont::Impl::load(const std::string& path, float nominalSize)
     if (FT_Init_FreeType(&library) != 0) return false;
     FT_Error error = FT_New_Face(library, path.c_str(), 0, &face);
     if (error == 0) {
-        const FT_F26Dot6 size = static_cast<FT_F26Dot6>(std::lround(2.0 * nominalSize * 64.0));
+        const FT_F26Dot6 size = static_cast<FT_F26Dot6>(std::lround(kSupersampling * nominalSize * 64.0));
         error = FT_Set_Char_Size(face, 0, size, 72, 72);
     }
     if (error != 0) {
@@ -113,7 +119,25 @@ bool UIFont::Impl::load(const std::string& path, float nominalSize)
         return false;
     }
     hasKerning = FT_HAS_KERNING(face) != 0;
+    for (unsigned c = 0; c < 256; ++c) charIndex[c] = FT_Get_Char_Index(face, c);
+    readMetrics();
+    rasterise();
+    return true;
+}
 
+bool UIFont::Impl::setSize(float pixelSize)
+{
+    const FT_F26Dot6 size = static_cast<FT_F26Dot6>(std::lround(pixelSize * 64.0));
+    std::lock_guard<std::mutex> hold(faceMutex);
+    if (FT_Set_Char_Size(face, 0, size, 72, 72) != 0) return false;
+    readMetrics();
+    for (Glyph& g : glyphs) g = Glyph{};
+    rasterise();
+    return true;
+}
+
+void UIFont::Impl::readMetrics()
+{
     const FT_Size_Metrics& metrics = face->size->metrics;
     if (FT_IS_SCALABLE(face))
         lineHeight = static_cast<float>(face->bbox.yMax - face->bbox.yMin) *
@@ -121,10 +145,6 @@ bool UIFont::Impl::load(const std::string& path, float nominalSize)
     else
         lineHeight = static_cast<float>(metrics.height) / 64.0f;
     descender = static_cast<float>(metrics.descender) / 64.0f;
-
-    for (unsigned c = 0; c < 256; ++c) charIndex[c] = FT_Get_Char_Index(face, c);
-    rasterise();
-    return true;
 }
 
 void UIFont::Impl::rasterise()
@@ -242,6 +262,17 @@ UIFont::~UIFont() = default;
 
 bool UIFont::loaded() const { return impl_ != nullptr; }
 
+void UIFont::setRasterScale(float scale)
+{
+    if (!(scale > 0.0f) || scale == rasterScale_) return;
+    rasterScale_ = scale;
+    if (!impl_) return;
+    impl_->texture = 0;  // went with the context that made it
+    if (!impl_->setSize(kSupersampling * nominalSize_ * scale)) return;
+    impl_->drawScale = 1.0f / (kSupersampling * scale);
+    impl_->pixelsPerUnit = scale;
+}
+
 void UIFont::preloadGlyphs()
 {
     if (!impl_) return;
@@ -287,12 +318,12 @@ float UIFont::textWidth(const char* text) const
         impl_->kerning(impl_->charIndex[s[0]], impl_->charIndex[s[1]], kern);
         advance += kern.x + g->advanceX;
     }
-    return advance * kDrawScale;
+    return advance * impl_->drawScale;
 }
 
-float UIFont::lineHeight() const { return impl_ ? impl_->lineHeight * kDrawScale : 0.0f; }
+float UIFont::lineHeight() const { return impl_ ? impl_->lineHeight * impl_->drawScale : 0.0f; }
 
-float UIFont::descender() const { return impl_ ? impl_->descender * kDrawScale : 0.0f; }
+float UIFont::descender() const { return impl_ ? impl_->descender * impl_->drawScale : 0.0f; }
 
 void UIFont::layout(const char* text, float x, float y, std::vector<GlyphQuad>& quads, std::vector<bool>& drawn)
 {
@@ -306,8 +337,9 @@ void UIFont::layout(const char* text, float x, float y, std::vector<GlyphQuad>& 
     while (i < length && !impl_->glyph(s[i])) ++i;
     if (i == length) return;
 
-    float penX = std::floor(x);
-    float penY = std::floor(y);
+    const float perUnit = impl_->pixelsPerUnit, drawScale = impl_->drawScale;
+    float penX = std::floor(x * perUnit) / perUnit;
+    float penY = std::floor(y * perUnit) / perUnit;
     unsigned current = impl_->charIndex[s[i]];
     for (; i < length; ++i) {
         const Impl::Glyph* g = impl_->glyph(s[i]);
@@ -324,14 +356,14 @@ void UIFont::layout(const char* text, float x, float y, std::vector<GlyphQuad>& 
         q.t0 = g->t0;
         q.s1 = g->s1;
         q.t1 = g->t1;
-        q.x0 = penX + static_cast<float>(g->left) * kDrawScale;
-        q.y0 = penY + static_cast<float>(g->top) * kDrawScale;
-        q.x1 = q.x0 + static_cast<float>(g->width) * kDrawScale;
-        q.y1 = q.y0 - static_cast<float>(g->height) * kDrawScale;
+        q.x0 = penX + static_cast<float>(g->left) * drawScale;
+        q.y0 = penY + static_cast<float>(g->top) * drawScale;
+        q.x1 = q.x0 + static_cast<float>(g->width) * drawScale;
+        q.y1 = q.y0 - static_cast<float>(g->height) * drawScale;
         drawn[i] = true;
 
-        penX += (g->advanceX + kern.x) * kDrawScale;
-        penY += (g->advanceY + kern.y) * kDrawScale;
+        penX += (g->advanceX + kern.x) * drawScale;
+        penY += (g->advanceY + kern.y) * drawScale;
     }
 }
 

@@ -1,6 +1,8 @@
-// One system font, rasterised at twice its nominal size and drawn at half
-// scale. Glyph textures belong to the context current when they were first
-// asked for (see preloadGlyphs).
+// One system font, rasterised at twice its nominal size times the raster
+// scale (the editor's zoom) and drawn back down to its nominal size in
+// window units: at any zoom each pixel gets the detail of two. Glyph textures
+// belong to the context current when they were first asked for (see
+// preloadGlyphs).
 #pragma once
 
 #include <memory>
@@ -33,14 +35,21 @@ public:
     bool loaded() const;
     float nominalSize() const { return nominalSize_; }
 
+    // Pixels per window unit the glyphs are made for (1 to start with).
+    // Rasterises them anew; not while a render thread draws with them (their
+    // texture must have been released). Metrics stay in window units.
+    void setRasterScale(float scale);
+    float rasterScale() const { return rasterScale_; }
+
     // Render thread, with the context that will draw the text current:
     // rasterises the glyphs of the codes 32 to 126.
     void preloadGlyphs();
-    float textWidth(const char* text) const;  // half the advance at the doubled size
+    float textWidth(const char* text) const;  // window units
     float lineHeight() const;
     float descender() const;  // negative below the baseline
 
-    // The quads of text with the pen starting at (floor x, floor y); one
+    // The quads of text with the pen starting at (x, y) moved down and left
+    // to a whole pixel; one
     // entry per character, null-quads (all zero) for characters that draw
     // nothing, so a run's vertex slots stay aligned with its characters.
     void layout(const char* text, float x, float y, std::vector<GlyphQuad>& quads, std::vector<bool>& drawn);
@@ -54,6 +63,7 @@ public:
 
 private:
     float nominalSize_;
+    float rasterScale_ = 1.0f;
     std::unique_ptr<Impl> impl_;
 };
 

@@ -121,11 +121,12 @@ bool loadTextureFromPng(UITexture& texture, const unsigned char* bytes, size_t s
     return true;
 }
 
-void loadTexture(UITexture& texture)
+void loadTexture(UITexture& texture, float zoom)
 {
     const unsigned char* bytes = nullptr;
     size_t size = 0;
-    if (!platform::findResource(kImageResourceType, texture.resourceId & 0xffff, bytes, size)) {
+    const int id = zoom > 1.0f && texture.sharpResourceId != 0 ? texture.sharpResourceId : texture.resourceId;
+    if (!platform::findResource(kImageResourceType, id & 0xffff, bytes, size)) {
         platform::showError(platform::lastErrorText(), true);
         return;
     }

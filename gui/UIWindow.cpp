@@ -28,6 +28,7 @@ void deliverToControl(void* userData, Control* control, int index, float value)
 {
     auto* window = static_cast<UIWindow*>(userData);
     control->parameterChanged(&window->descriptors[index], value);
+    window->changed();
 }
 
 }  // namespace
@@ -42,25 +43,36 @@ class UIWindow::Input : public platform::WindowInput
 public:
     explicit Input(UIWindow* window) : window_(window) {}
 
-    void pointerMoved(int x, int y) override { window_->updateHover(window_->toWindowUnits(x, y)); }
+    void pointerMoved(int x, int y) override
+    {
+        window_->changed();
+        window_->updateHover(window_->toWindowUnits(x, y));
+    }
     bool pointerPressed(int x, int y, int modifiers) override
     {
+        window_->changed();
         return window_->beginDrag(window_->toWindowUnits(x, y), modifiers);
     }
     bool dragEvent(int kind, int x, int y, int modifiers) override
     {
+        window_->changed();
         return window_->gesture_.event(static_cast<DragEvent>(kind), x, y, modifiers);
     }
-    void dragEnded() override { window_->gesture_.end(); }
+    void dragEnded() override
+    {
+        window_->changed();
+        window_->gesture_.end();
+    }
+    void exposed() override { window_->changed(); }
 
 private:
     UIWindow* window_;
 };
 
 UIWindow::UIWindow(void* parentWindow, ParameterSource* parameters, const WindowRect& rectangle, UIFont* font,
-                   UIFont* smallFont)
+                   UIFont* smallFont, float zoom)
     : binding(deliverToControl, this, parameters ? parameters->parameterCount() : 0), parentWindow_(parentWindow),
-      parameters_(parameters), rectangle_(rectangle), input_(new Input(this))
+      parameters_(parameters), rectangle_(rectangle), zoom_(heldZoom(zoom)), input_(new Input(this))
 {
     this->font = font && font->loaded() ? font : nullptr;
     this->smallFont = smallFont && smallFont->loaded() ? smallFont : nullptr;
@@ -70,6 +82,10 @@ UIWindow::UIWindow(void* parentWindow, ParameterSource* parameters, const Window
 
     viewWidth = rectangle.right - rectangle.left;
     viewHeight = rectangle.bottom - rectangle.top;
+    pixelWidth = static_cast<int>(std::lround(static_cast<float>(viewWidth) * zoom_));
+    pixelHeight = static_cast<int>(std::lround(static_cast<float>(viewHeight) * zoom_));
+    if (this->font) this->font->setRasterScale(zoom_);
+    if (this->smallFont) this->smallFont->setRasterScale(zoom_);
     const float w = static_cast<float>(viewWidth);
     const float h = static_cast<float>(viewHeight);
     aspect = h != 0.0f ? w / h : 1.0f;
@@ -86,8 +102,9 @@ UIWindow::UIWindow(void* parentWindow, ParameterSource* parameters, const Window
 
     if (liveWindowCount.fetch_add(1) + 1 == 1) platform::registerWindowClass();
     if (parentWindow_)
-        child_ = platform::ChildWindow::create(parentWindow_, rectangle.left, rectangle.top, viewWidth, viewHeight,
-                                               input_.get());
+        child_ = platform::ChildWindow::create(parentWindow_, static_cast<int>(std::lround(rectangle.left * zoom_)),
+                                               static_cast<int>(std::lround(rectangle.top * zoom_)), pixelWidth,
+                                               pixelHeight, input_.get());
 
     root = new Group(this);
     text = new StaticText(this);
@@ -116,9 +133,33 @@ UIWindow::~UIWindow()
     delete smallFont;
 }
 
+float UIWindow::heldZoom(float zoom)
+{
+    if (!(zoom == zoom)) return 1.0f;
+    return std::min(std::max(zoom, kLowestZoom), kHighestZoom);
+}
+
+bool UIWindow::setZoom(float zoom)
+{
+    zoom = heldZoom(zoom);
+    if (zoom == zoom_) return false;
+    zoom_ = zoom;
+    pixelWidth = static_cast<int>(std::lround(static_cast<float>(viewWidth) * zoom_));
+    pixelHeight = static_cast<int>(std::lround(static_cast<float>(viewHeight) * zoom_));
+    if (font) font->setRasterScale(zoom_);
+    if (smallFont) smallFont->setRasterScale(zoom_);
+    if (child_) child_->resize(pixelWidth, pixelHeight);
+    return true;
+}
+
 Point UIWindow::toWindowUnits(int x, int y) const
 {
-    return Point{static_cast<float>(x), static_cast<float>(rectangle_.bottom) - static_cast<float>(y)};
+    return toWindowUnits(static_cast<float>(x), static_cast<float>(y));
+}
+
+Point UIWindow::toWindowUnits(float x, float y) const
+{
+    return Point{x / zoom_, static_cast<float>(rectangle_.bottom) - y / zoom_};
 }
 
 void UIWindow::updateHover(Point point)

@@ -41,7 +41,7 @@ public:
     virtual ~RenderState() = default;
 };
 
-// The window's place in its parent, in pixels (as a host's editor rectangle).
+// The window's place in its parent, in window units (the pixels of a zoom of 1).
 struct WindowRect
 {
     int16_t top = 0;
@@ -56,9 +56,11 @@ public:
     // Inside parentWindow, the host's window (a null one makes a window with
     // no system window, for tests), showing the parameters of source (null:
     // none). Takes ownership of both fonts (either may be null or not
-    // loaded). The version caption goes into the static text when there is a font.
+    // loaded). The version caption goes into the static text when there is a
+    // font. zoom: pixels per window unit, held within kLowestZoom..kHighestZoom
+    // (what is not a number is 1).
     UIWindow(void* parentWindow, ParameterSource* parameters, const WindowRect& rectangle, UIFont* font,
-             UIFont* smallFont);
+             UIFont* smallFont, float zoom = 1.0f);
     ~UIWindow();
     UIWindow(const UIWindow&) = delete;
     UIWindow& operator=(const UIWindow&) = delete;
@@ -103,7 +105,19 @@ public:
     static constexpr int descriptionHover(int row) { return -2 - row; }
     static constexpr int descriptionRow(int hover) { return -2 - hover; }
 
-    // Projection, from the rectangle.
+    // The zoom: everything is laid out in window units and drawn at this many
+    // pixels a unit. setZoom only while no render thread runs (it resizes
+    // the system window and rasterises the fonts anew); returns false when
+    // the zoom stays as it was.
+    static constexpr float kLowestZoom = 1.0f;
+    static constexpr float kHighestZoom = 3.0f;
+    static float heldZoom(float zoom);
+    float zoom() const { return zoom_; }
+    bool setZoom(float zoom);
+    // The window's size in pixels: the rectangle's times the zoom, rounded.
+    int pixelWidth = 0, pixelHeight = 0;
+
+    // Projection, from the rectangle (window units).
     int viewWidth = 0, viewHeight = 0;
     float aspect = 0, pixelScaleX = 0, pixelScaleY = 0, fieldOfView = 65.0f;
     float cameraDistance = 0, cameraX = 0, cameraY = 0;
@@ -120,8 +134,15 @@ public:
     // The number of live windows (the class registration count on Windows).
     static int liveWindows();
 
+    // What the render thread cannot see for itself changed (pointer input,
+    // the window exposed, values delivered to the controls, a panel opened):
+    // an editor that draws only on change draws again. Any thread.
+    void changed() { changes_.fetch_add(1, std::memory_order_relaxed); }
+    unsigned changes() const { return changes_.load(std::memory_order_relaxed); }
+
     // Pixels from the editor's top-left corner to window units (y up).
     Point toWindowUnits(int x, int y) const;
+    Point toWindowUnits(float x, float y) const;
 
 private:
     class Input;
@@ -129,6 +150,8 @@ private:
     void* parentWindow_;
     ParameterSource* parameters_;
     WindowRect rectangle_;
+    float zoom_ = 1.0f;
+    std::atomic<unsigned> changes_{0};
     std::unique_ptr<Input> input_;
     std::unique_ptr<platform::ChildWindow> child_;
     DragGesture gesture_{this};

@@ -20,6 +20,12 @@ constexpr int kAboutProduct = PARFELLE_ABOUT_PRODUCT;
 constexpr int kAboutVersion = PARFELLE_ABOUT_VERSION;
 constexpr int kAboutPreferencesFrame = PARFELLE_ABOUT_PREFERENCES_FRAME;
 constexpr int kAboutTooltipCheck = PARFELLE_ABOUT_TOOLTIP_CHECK;
+constexpr int kAboutRedrawCheck = PARFELLE_ABOUT_REDRAW_CHECK;
+constexpr int kAboutEyeCandyCheck = PARFELLE_ABOUT_EYE_CANDY_CHECK;
+constexpr int kAboutZoomLabel = PARFELLE_ABOUT_ZOOM_LABEL;
+constexpr int kAboutZoomDown = PARFELLE_ABOUT_ZOOM_DOWN;
+constexpr int kAboutZoomValue = PARFELLE_ABOUT_ZOOM_VALUE;
+constexpr int kAboutZoomUp = PARFELLE_ABOUT_ZOOM_UP;
 
 // What the dialog shows and what its controls do; nothing is copied, so all
 // of it must outlive the dialog.
@@ -28,8 +34,19 @@ struct AboutDialogContent
     const char* product = nullptr;
     const char* version = nullptr;
     const char* webAddress = nullptr;
-    bool (*tooltipEnabled)() = nullptr;
-    void (*toggleTooltip)() = nullptr;
+    // The check boxes: a control's id, whether it is ticked, and its click.
+    struct Check
+    {
+        int id;
+        bool (*enabled)();
+        void (*toggle)();
+    };
+    Check checks[3] = {};
+    // The zoom's text now (written into text, at most size bytes), and a step
+    // down (-1) or up (+1), each with the context.
+    void (*zoomText)(void* context, char* text, int size) = nullptr;
+    void (*stepZoom)(void* context, int direction) = nullptr;
+    void* zoomContext = nullptr;
     // Opens the web address; null: the shell's "open", as a user expects.
     void (*openWebPage)(const char* address) = nullptr;
 };

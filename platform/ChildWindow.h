@@ -30,6 +30,9 @@ public:
     // The pointer has been given back: the gesture's last calls. Anything
     // may happen here, a modal dialog included.
     virtual void dragEnded() = 0;
+    // The system lost some of the window's pixels (uncovered, resized): the
+    // next frame must be drawn whatever else changed.
+    virtual void exposed() {}
 };
 
 class ChildWindow
@@ -46,6 +49,8 @@ public:
 
     // The native handle (HWND, or the X Window as an integer).
     virtual void* handle() const = 0;
+    // A new size in pixels, the top-left corner staying where it is.
+    virtual void resize(int width, int height) = 0;
     // Linux: delivers the queued events of the window's own connection
     // (called from the host's idle, so a drag never blocks the host).
     // Windows: nothing; the system calls the window procedure, and a drag

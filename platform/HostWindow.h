@@ -36,6 +36,9 @@ public:
     // the user has closed the window.
     virtual bool processEvents() = 0;
 
+    // A new inside size in pixels.
+    virtual void resize(int width, int height) = 0;
+
     // Puts the window above every other: what the screen shows of it is
     // what a picture of it gets.
     virtual void raise() = 0;

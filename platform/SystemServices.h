@@ -28,6 +28,14 @@ bool findResource(int type, int id, const unsigned char*& bytes, size_t& size);
 // fontconfig (with Wine's font folder added), else a sans-serif face.
 std::string systemFontPath();
 
+// The density of the screen a window (or, for null, the main screen) is on,
+// as pixels per 96 of an inch: 1 on a screen of 96 dots per inch, 2 at 192.
+// X11: the Xft.dpi resource (1 without one); Windows: the window's DPI.
+float screenScale(void* window);
+// The Xft.dpi entry of an X resource string over 96, 0 when there is none or
+// it is not a positive number.
+float scaleFromXResources(const char* resources);
+
 // Opens an address in the user's browser without waiting.
 void openWebPage(const char* address);
 

@@ -88,6 +88,8 @@ bool preparePlugin(HostedPlugin& plugin, const EditorOptions& options, int sampl
     plugin.setSampleRate(sampleRate);
     plugin.setBlockSize(kEditorBlockSize);
     if (!applyParameterSettings(plugin, options.settings, report, error)) return false;
+    if (options.scale > 0.0 && !plugin.setEditorScale(static_cast<float>(options.scale)))
+        report << "The plug-in takes no editor scale.\n";
     if (!plugin.editorSize(result.width, result.height)) {
         error = "the plug-in gave no usable editor size";
         return false;
@@ -130,6 +132,14 @@ bool runEditor(const EditorOptions& options, std::ostream& report, EditorResult&
                                                                                 result.height, error);
     if (!window) return false;
     report << "Editor: " << result.effectName << ", " << result.width << " x " << result.height << "\n";
+    // The window follows the editor's size as a host's would.
+    plugin.setResizeHandler([&](int width, int height) {
+        if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return false;
+        window->resize(width, height);
+        result.width = width;
+        result.height = height;
+        return true;
+    });
 
     plugin.resume();
     if (!plugin.openEditor(window->handle())) {
@@ -182,6 +192,7 @@ bool runEditor(const EditorOptions& options, std::ostream& report, EditorResult&
 
     // The editor goes before its parent window, the plug-in before the module.
     plugin.closeEditor();
+    plugin.setResizeHandler(nullptr);
     plugin.suspend();
     plugin.close();
     window.reset();

@@ -21,6 +21,7 @@ struct EditorOptions
     std::string pluginPath;
     std::vector<ParameterSetting> settings;
     double tempo = 0.0;  // zero: no timeline
+    double scale = 0.0;  // the host's scale for the editor; zero: none given
     // Empty: run until the user closes the window. Otherwise a PNG of the
     // window is saved there after screenshotAfter seconds, and the host ends;
     // a window still all one colour then (an editor that has not drawn yet,

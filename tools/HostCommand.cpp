@@ -44,8 +44,9 @@ struct UsageError
     std::string message;
 };
 
-const std::vector<std::string> kValueOptions = {"--plugin", "--set",  "--program", "--tempo",      "--block",
-                                                "--rate",   "--tail", "--seconds", "--screenshot", "--after"};
+const std::vector<std::string> kValueOptions = {"--plugin", "--set",        "--program", "--tempo",
+                                                "--block",  "--rate",       "--tail",    "--seconds",
+                                                "--scale",  "--screenshot", "--after"};
 const std::vector<std::string> kFlagOptions = {"--verbose", "--silence"};
 
 bool contains(const std::vector<std::string>& list, const std::string& item)
@@ -229,8 +230,8 @@ int runBenchCommand(const std::vector<std::string>& words, const HostStreams& st
 
 int runEditorCommand(const std::vector<std::string>& words, const HostStreams& streams)
 {
-    const CommandLine line =
-        parseCommandLine(words, {"--plugin", "--set", "--tempo", "--screenshot", "--after", "--verbose"}, "editor");
+    const CommandLine line = parseCommandLine(
+        words, {"--plugin", "--set", "--tempo", "--scale", "--screenshot", "--after", "--verbose"}, "editor");
     if (line.positionals.size() > 1 || (line.positionals.size() == 1 && line.has("--plugin")))
         throw UsageError{"editor takes one plug-in"};
     if (line.has("--screenshot") != line.has("--after")) throw UsageError{"--screenshot and --after go together"};
@@ -240,6 +241,7 @@ int runEditorCommand(const std::vector<std::string>& words, const HostStreams& s
     for (const auto& option : line.options)
         if (option.first == "--set") options.settings.push_back(parseSetting(option.second));
     if (line.has("--tempo")) options.tempo = parseReal("--tempo", line.value("--tempo"), 1.0, 999.0);
+    if (line.has("--scale")) options.scale = parseReal("--scale", line.value("--scale"), 0.1, 10.0);
     if (line.has("--screenshot")) {
         options.screenshotPath = line.value("--screenshot");
         if (options.screenshotPath.empty()) throw UsageError{"--screenshot needs a file name"};
@@ -307,6 +309,8 @@ std::string usageText()
            "          pace, so that its displays move. Runs until the window is closed.\n"
            "  --set NAME=VALUE   sets a parameter before the editor opens\n"
            "  --tempo BPM        gives the plug-in a playing timeline at BPM, 4/4\n"
+           "  --scale FACTOR     the host's scale for the editor, as hosts on dense\n"
+           "                     screens give it (2 draws it at twice its size)\n"
            "  --screenshot FILE  saves what the window shows as a PNG file and\n"
            "  --after SECONDS    ends, that many seconds after the editor opened\n"
            "                     (if the window is still one colour then, once the\n"

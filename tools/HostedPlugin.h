@@ -6,9 +6,11 @@
 // Single-threaded: every call comes from the thread that loaded the plug-in.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace host {
 
@@ -64,12 +66,27 @@ public:
     // The host's idle or run loop, called often while the editor is open.
     virtual void idleEditor() = 0;
     virtual void closeEditor() = 0;
+    // The host's scale for the editor (VST 2.4's vendor call, VST3's content
+    // scale), open or not; false when the plug-in takes none.
+    virtual bool setEditorScale(float scale) = 0;
+    // Where the plug-in's requests to resize its open editor go: true when
+    // the host's window took the size. Without one they are refused.
+    using ResizeHandler = std::function<bool(int width, int height)>;
+    void setResizeHandler(ResizeHandler handler) { resize_ = std::move(handler); }
 
+protected:
+    bool resizeEditorWindow(int width, int height) const { return resize_ && resize_(width, height); }
+    bool resizes() const { return static_cast<bool>(resize_); }
+
+public:
     // Where the plug-in's requests worth telling are logged, or null.
     virtual void setLog(std::ostream* log) = 0;
     virtual void printRequestSummary(std::ostream& out) const = 0;
     // What the format tells of the plug-in beyond its parameters and programs.
     virtual void describe(std::ostream& out) = 0;
+
+private:
+    ResizeHandler resize_;
 };
 
 // An unloaded plug-in of the format path names: a VST3 bundle or module

@@ -231,6 +231,14 @@ void PluginHost::idleEditor() { dispatch(effEditIdle); }
 
 void PluginHost::closeEditor() { dispatch(effEditClose); }
 
+// Sent as the hosts that scale their plug-ins send it.
+bool PluginHost::setEditorScale(float scale)
+{
+    constexpr int32_t kIndex = 0x50726553;   // 'PreS'
+    constexpr intptr_t kValue = 0x41654373;  // 'AeCs'
+    return dispatch(effVendorSpecific, kIndex, kValue, nullptr, scale) != 0;
+}
+
 int PluginHost::parameterCount() const { return effect_ ? clampCount(effect_->numParams, 100000) : 0; }
 int PluginHost::programCount() const { return effect_ ? clampCount(effect_->numPrograms, 100000) : 0; }
 int PluginHost::inputCount() const { return effect_ ? clampCount(effect_->numInputs, kMaxChannels) : 0; }
@@ -353,7 +361,7 @@ void PluginHost::fillTimeInfo()
     if (resumed_ && !transportStarted_) timeInfo_.flags |= kVstTransportChanged;
 }
 
-intptr_t PluginHost::answer(int32_t opcode, int32_t index, intptr_t value, void* /*ptr*/, float opt)
+intptr_t PluginHost::answer(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
 {
     if (opcode >= 0 && opcode < static_cast<int32_t>(requests_.size()))
         requests_[static_cast<size_t>(opcode)].fetch_add(1, std::memory_order_relaxed);
@@ -382,6 +390,10 @@ intptr_t PluginHost::answer(int32_t opcode, int32_t index, intptr_t value, void*
     case audioMasterEndEdit: return 1;
     case audioMasterGetSampleRate: return static_cast<intptr_t>(sampleRate_);
     case audioMasterGetBlockSize: return blockSize_;
+    // The editor's window follows the plug-in's size where the command has one.
+    case audioMasterCanDo:
+        return ptr && std::strcmp(static_cast<const char*>(ptr), "sizeWindow") == 0 && resizes() ? 1 : 0;
+    case audioMasterSizeWindow: return resizeEditorWindow(index, static_cast<int>(value)) ? 1 : 0;
     // Rendering runs as fast as it can, but through the same calls as live
     // playback: plug-ins that choose another path offline would be measured
     // and heard on a path live users never get.

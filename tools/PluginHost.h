@@ -106,6 +106,7 @@ public:
     bool openEditor(void* parent) override;
     void idleEditor() override;
     void closeEditor() override;
+    bool setEditorScale(float scale) override;
     // The identity the dispatcher answers and the record's fields.
     void describe(std::ostream& out) override;
 

@@ -254,12 +254,17 @@ struct Vst3PluginHost::Impl
         uint32_t VST3_API addRef() override { return 1; }
         uint32_t VST3_API release() override { return 1; }
 
-        tresult VST3_API resizeView(IPlugView*, ViewRect* size) override
+        // The window takes the size where the command has one; the view hears
+        // its new size as hosts tell it.
+        tresult VST3_API resizeView(IPlugView* view, ViewRect* size) override
         {
             host_.request("resizeView", size ? std::to_string(size->right - size->left) + " x " +
                                                    std::to_string(size->bottom - size->top)
                                              : std::string());
-            return kResultFalse;
+            if (!view || !size || !host_.resize(size->right - size->left, size->bottom - size->top))
+                return kResultFalse;
+            view->onSize(size);
+            return kResultOk;
         }
         tresult VST3_API registerEventHandler(IEventHandler* handler, int fd) override
         {
@@ -322,7 +327,8 @@ struct Vst3PluginHost::Impl
         }
     };
 
-    Impl() : handler(*this), frame(*this) {}
+    explicit Impl(Vst3PluginHost& owner) : handler(*this), frame(*this), owner(owner) {}
+    bool resize(int width, int height) { return owner.resizeEditorWindow(width, height); }
 
     platform::DynamicModule module;
     std::string path;
@@ -357,6 +363,7 @@ struct Vst3PluginHost::Impl
     Application application;
     std::ostream* log = nullptr;
     std::map<std::string, int> requests;
+    Vst3PluginHost& owner;
 
     // The steps of loading, each false with error set when it fails.
     bool openFactory(std::string& error);
@@ -509,7 +516,7 @@ void Vst3PluginHost::Impl::unload()
     programs = 0;
 }
 
-Vst3PluginHost::Vst3PluginHost() : impl_(std::make_unique<Impl>()) {}
+Vst3PluginHost::Vst3PluginHost() : impl_(std::make_unique<Impl>(*this)) {}
 
 Vst3PluginHost::~Vst3PluginHost() { close(); }
 
@@ -748,6 +755,18 @@ bool Vst3PluginHost::openEditor(void* parent)
 }
 
 void Vst3PluginHost::idleEditor() { impl_->frame.run(); }
+
+bool Vst3PluginHost::setEditorScale(float scale)
+{
+    Impl& h = *impl_;
+    if (!hasEditor()) return false;
+    void* found = nullptr;
+    if (h.view->queryInterface(IPlugViewContentScaleSupport::iid.bytes, &found) != kResultOk || !found) return false;
+    auto* scaling = static_cast<IPlugViewContentScaleSupport*>(found);
+    const bool taken = scaling->setContentScaleFactor(scale) == kResultOk;
+    scaling->release();
+    return taken;
+}
 
 void Vst3PluginHost::closeEditor()
 {

@@ -66,6 +66,7 @@ public:
     bool openEditor(void* parent) override;
     // Runs the timers and descriptor handlers the view registered.
     void idleEditor() override;
+    bool setEditorScale(float scale) override;
     void closeEditor() override;
 
     void setLog(std::ostream* log) override;

@@ -549,6 +549,15 @@ public:
     virtual tresult VST3_API resizeView(IPlugView* view, ViewRect* size) = 0;
 };
 
+// The host's scale for a view's contents (1: the view's own pixels), asked of
+// the view where the host's screen is denser than 96 dots an inch.
+class IPlugViewContentScaleSupport : public FUnknown
+{
+public:
+    VST3_INTERFACE_ID(0x65ED9690, 0x8AC44525, 0x8AADEF7A, 0x72EA703F);
+    virtual tresult VST3_API setContentScaleFactor(float factor) = 0;
+};
+
 // Linux: the host's run loop, found through the frame; it calls the plug-in
 // back on its user-interface thread when a descriptor is readable or a timer is due.
 class IEventHandler : public FUnknown

@@ -32,6 +32,8 @@ tresult VST3_API Vst3View::queryInterface(const TUID iid, void** object)
     void* found = nullptr;
     if (FUnknown::iid.is(iid) || IPlugView::iid.is(iid))
         found = static_cast<IPlugView*>(this);
+    else if (IPlugViewContentScaleSupport::iid.is(iid))
+        found = static_cast<IPlugViewContentScaleSupport*>(this);
     else if (ITimerHandler::iid.is(iid))
         found = static_cast<ITimerHandler*>(this);
     else if (IEventHandler::iid.is(iid))
@@ -62,6 +64,7 @@ tresult VST3_API Vst3View::attached(void* parent, FIDString type)
     if (attached_) return kResultFalse;
     if (!plugin_->effect().openEditor(parent)) return kResultFalse;
     attached_ = true;
+    plugin_->effect().setEditorFrame(this);
     plugin_->viewOpened(this);
 #if !defined(_WIN32)
     // The run loop: asked of the frame, where hosts offer it.
@@ -92,6 +95,7 @@ void Vst3View::close()
 {
     if (!attached_) return;
     stopPumping();
+    plugin_->effect().setEditorFrame(nullptr);
     plugin_->effect().closeEditor();
     plugin_->viewClosed(this);
     attached_ = false;
@@ -130,6 +134,18 @@ tresult VST3_API Vst3View::checkSizeConstraint(ViewRect* rect)
     rect->right = rect->left + width;
     rect->bottom = rect->top + height;
     return kResultTrue;
+}
+
+tresult VST3_API Vst3View::setContentScaleFactor(float factor)
+{
+    return plugin_->effect().setEditorScale(factor) ? kResultOk : kResultFalse;
+}
+
+bool Vst3View::resizeEditor(int width, int height)
+{
+    if (!frame_) return false;
+    ViewRect size{0, 0, width, height};
+    return frame_->resizeView(this, &size) == kResultOk;
 }
 
 void VST3_API Vst3View::onTimer() { plugin_->effect().idleEditor(); }

@@ -9,13 +9,18 @@
 
 #include <atomic>
 
+#include "bridge/Instance.h"
 #include "vst3/Vst3Interface.h"
 
 namespace vst3 {
 
 class Vst3Plugin;
 
-class Vst3View final : public IPlugView, public ITimerHandler, public IEventHandler
+class Vst3View final : public IPlugView,
+                       public IPlugViewContentScaleSupport,
+                       public ITimerHandler,
+                       public IEventHandler,
+                       private bridge::EditorFrame
 {
 public:
     // How often the run loop calls the editor's idle, in milliseconds.
@@ -41,6 +46,9 @@ public:
     tresult VST3_API canResize() override { return kResultFalse; }
     tresult VST3_API checkSizeConstraint(ViewRect* rect) override;
 
+    // The host's scale; the open editor asks the frame for its new size.
+    tresult VST3_API setContentScaleFactor(float factor) override;
+
     void VST3_API onTimer() override;
     void VST3_API onFDIsSet(int fd) override;
 
@@ -49,6 +57,7 @@ public:
 
 private:
     ~Vst3View();
+    bool resizeEditor(int width, int height) override;
     void stopPumping();
 
     std::atomic<uint32_t> references_{1};

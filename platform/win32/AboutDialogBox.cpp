@@ -17,6 +17,13 @@ const AboutDialogContent* contentOf(HWND dialog)
     return reinterpret_cast<const AboutDialogContent*>(GetWindowLongPtrA(dialog, DWLP_USER));
 }
 
+void showZoom(HWND dialog, const AboutDialogContent& content)
+{
+    char text[32] = {};
+    if (content.zoomText) content.zoomText(content.zoomContext, text, sizeof text);
+    SetDlgItemTextA(dialog, kAboutZoomValue, text);
+}
+
 INT_PTR CALLBACK aboutProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_INITDIALOG) {
@@ -25,8 +32,12 @@ INT_PTR CALLBACK aboutProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM
         if (content) {
             if (content->product) SetDlgItemTextA(dialog, kAboutProduct, content->product);
             if (content->version) SetDlgItemTextA(dialog, kAboutVersion, content->version);
-            const bool on = content->tooltipEnabled && content->tooltipEnabled();
-            CheckDlgButton(dialog, kAboutTooltipCheck, on ? BST_CHECKED : BST_UNCHECKED);
+            for (const AboutDialogContent::Check& check : content->checks) {
+                if (!check.id) continue;
+                const bool on = check.enabled && check.enabled();
+                CheckDlgButton(dialog, check.id, on ? BST_CHECKED : BST_UNCHECKED);
+            }
+            showZoom(dialog, *content);
         }
         return TRUE;
     }
@@ -44,10 +55,21 @@ INT_PTR CALLBACK aboutProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM
                 ShellExecuteA(nullptr, "open", content->webAddress, nullptr, nullptr, 0);
         }
         return TRUE;
-    case kAboutTooltipCheck:
-        if (content && content->toggleTooltip) content->toggleTooltip();
+    case kAboutZoomDown:
+    case kAboutZoomUp:
+        if (content && content->stepZoom) {
+            content->stepZoom(content->zoomContext, LOWORD(wParam) == kAboutZoomUp ? 1 : -1);
+            showZoom(dialog, *content);
+        }
         return TRUE;
-    default: return FALSE;
+    default:
+        if (content)
+            for (const AboutDialogContent::Check& check : content->checks)
+                if (check.id && check.id == LOWORD(wParam)) {
+                    if (check.toggle) check.toggle();
+                    return TRUE;
+                }
+        return FALSE;
     }
 }
 

@@ -38,6 +38,11 @@ public:
 
     void* handle() const override { return hwnd_; }
     void processEvents() override {}
+    void resize(int width, int height) override
+    {
+        if (width <= 0 || height <= 0 || !IsWindow(hwnd_)) return;
+        SetWindowPos(hwnd_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 
     WindowInput* input() const { return input_; }
 
@@ -120,6 +125,11 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case WM_MBUTTONDOWN:
         // All three buttons alike.
         window->trackDrag(x, y);
+        return 0;
+    case WM_PAINT:
+        // The render thread draws every pixel; it only needs to hear of it.
+        ValidateRect(hwnd, nullptr);
+        window->input()->exposed();
         return 0;
     default: return DefWindowProcA(hwnd, message, wParam, lParam);
     }

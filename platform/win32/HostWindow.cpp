@@ -85,6 +85,15 @@ public:
         return !quit_ && IsWindow(hwnd_) && GetPropA(hwnd_, "parfelle-closed") == nullptr;
     }
 
+    void resize(int width, int height) override
+    {
+        if (!IsWindow(hwnd_) || width <= 0 || height <= 0) return;
+        RECT frame{0, 0, width, height};
+        AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongA(hwnd_, GWL_STYLE)), FALSE, 0);
+        SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+
     void raise() override
     {
         if (IsWindow(hwnd_)) SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);

@@ -75,6 +75,13 @@ public:
     void* handle() const override { return reinterpret_cast<void*>(static_cast<uintptr_t>(window_)); }
     int eventSource() const override { return ConnectionNumber(display_); }
 
+    void resize(int width, int height) override
+    {
+        if (!alive_ || width <= 0 || height <= 0) return;
+        XResizeWindow(display_, window_, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        XFlush(display_);
+    }
+
     void processEvents() override
     {
         // An element's action may close the editor, and this window with it.
@@ -113,6 +120,9 @@ private:
             if (event.xbutton.window != window_ || !dragging_ || !isPointerButton(event.xbutton.button)) break;
             if (!input_->dragEvent(kDragReleased, event.xbutton.x, event.xbutton.y, dragModifiers_))
                 finishDrag(event.xbutton.time);
+            break;
+        case Expose:
+            if (event.xexpose.window == window_ && event.xexpose.count == 0) input_->exposed();
             break;
         case DestroyNotify:
             if (event.xdestroywindow.window != window_) break;
@@ -206,7 +216,8 @@ std::unique_ptr<ChildWindow> ChildWindow::create(void* parent, int left, int top
     attributes.colormap = colormap;
     attributes.border_pixel = 0;
     attributes.background_pixel = BlackPixel(display, screen);
-    attributes.event_mask = PointerMotionMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
+    attributes.event_mask = PointerMotionMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask |
+                            ExposureMask;
     const unsigned long errorsBefore = swallowedErrors(display);
     const Window window = XCreateWindow(display, parentWindow, left, top, static_cast<unsigned>(width > 0 ? width : 1),
                                         static_cast<unsigned>(height > 0 ? height : 1), 0, depth, InputOutput, visual,

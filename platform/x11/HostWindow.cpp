@@ -30,6 +30,18 @@ uint8_t channel(unsigned long pixel, unsigned long mask)
     return static_cast<uint8_t>((value * 255ul + mask / 2) / mask);
 }
 
+// An editor has one size at a time: say so, so a manager does not stretch it.
+void fixSize(Display* display, Window window, int width, int height)
+{
+    if (XSizeHints* hints = XAllocSizeHints()) {
+        hints->flags = PMinSize | PMaxSize;
+        hints->min_width = hints->max_width = width;
+        hints->min_height = hints->max_height = height;
+        XSetWMNormalHints(display, window, hints);
+        XFree(hints);
+    }
+}
+
 class X11HostWindow final : public HostWindow
 {
 public:
@@ -63,6 +75,14 @@ public:
             }
         }
         return open_;
+    }
+
+    void resize(int width, int height) override
+    {
+        if (!open_ || width <= 0 || height <= 0) return;
+        fixSize(display_, window_, width, height);
+        XResizeWindow(display_, window_, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        XFlush(display_);
     }
 
     void raise() override
@@ -156,14 +176,7 @@ std::unique_ptr<HostWindow> HostWindow::create(const std::string& title, int wid
     XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&pid), 1);
 
-    // An editor has one size: say so, so a manager does not stretch it.
-    if (XSizeHints* hints = XAllocSizeHints()) {
-        hints->flags = PMinSize | PMaxSize;
-        hints->min_width = hints->max_width = width;
-        hints->min_height = hints->max_height = height;
-        XSetWMNormalHints(display, window, hints);
-        XFree(hints);
-    }
+    fixSize(display, window, width, height);
     Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(display, window, &deleteWindow, 1);
 

@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "EditorFixture.h"
+#include "AboutTemplate.h"
 #include "PreferenceSandbox.h"
 #include "ToolkitRig.h"
 #include "editor/AboutDialog.h"
 #include "editor/AboutPanel.h"
+#include "editor/DisplayPreferences.h"
 #include "editor/RenderTask.h"
 #include "gui/Button.h"
 #include "gui/GL.h"
@@ -54,6 +56,9 @@ void click(HD::UIWindow& window, HD::Point at, HD::Point releaseAt)
 void click(HD::UIWindow& window, HD::Point at) { click(window, at, at); }
 
 HD::Point centreOf(const HD::BoundingBox& box) { return {box.centreX(), box.centreY()}; }
+
+// On the panel, right of the version (dialog units 160, 40): no control.
+constexpr HD::Point kEmptySpot{210.0f + 160.0f * 1.75f, 261.2f - 40.0f * 1.4f};
 
 void countAction(HD::Button*, void* context) { ++*static_cast<int*>(context); }
 
@@ -119,21 +124,13 @@ TEST_F(AboutTest, PanelGeometryFollowsTheDialogUnits)
     // Under the status band (y 290 up), inside the 315-pixel editor.
     EXPECT_LT(panel.maxY, 290.0f);
 
-    struct Expected
-    {
-        int id;
-        float x, y, w, h;
-    };
-    const Expected expected[] = {{103, 8, 10, 70, 10}, {104, 70, 8, 120, 12},  {105, 8, 22, 70, 10},
-                                 {106, 8, 34, 70, 10}, {109, 8, 110, 184, 48}, {110, 12, 122, 176, 10},
-                                 {1, 80, 162, 40, 12}};
-    for (const Expected& e : expected) {
+    for (const about_template::Place& e : about_template::kPlaces) {
         SCOPED_TRACE(e.id);
         const HD::BoundingBox box = AboutPanel::controlBox(e.id);
         EXPECT_NEAR(box.minX, 210.0f + e.x * 1.75f, 1e-3f);
-        EXPECT_NEAR(box.maxX - box.minX, e.w * 1.75f, 1e-3f);
+        EXPECT_NEAR(box.maxX - box.minX, e.width * 1.75f, 1e-3f);
         EXPECT_NEAR(box.maxY, 261.2f - e.y * 1.4f, 1e-3f);
-        EXPECT_NEAR(box.maxY - box.minY, e.h * 1.4f, 1e-3f);
+        EXPECT_NEAR(box.maxY - box.minY, e.height * 1.4f, 1e-3f);
     }
     // OK worked out by hand: x 210 + 140 = 350 to 420, y 261.2 - 226.8 =
     // 34.4 down to 34.4 - 16.8 = 17.6.
@@ -147,14 +144,16 @@ TEST_F(AboutTest, PanelGeometryFollowsTheDialogUnits)
 
 TEST_F(AboutTest, PanelHitTargets)
 {
-    for (int id : {103, 104, 105, 106, 110, 1})
-        EXPECT_EQ(AboutPanel::controlAt(centreOf(AboutPanel::controlBox(id))), id);
-    // Inside the Preferences frame but off the check box: the panel itself.
-    const HD::BoundingBox frame = AboutPanel::controlBox(109);
+    for (const about_template::Place& place : about_template::kPlaces) {
+        if (place.id == about_template::kFrame) continue;
+        EXPECT_EQ(AboutPanel::controlAt(centreOf(AboutPanel::controlBox(place.id))), place.id);
+    }
+    // Inside the Preferences frame but under its controls: the panel itself.
+    const HD::BoundingBox frame = AboutPanel::controlBox(about_template::kFrame);
     EXPECT_EQ(AboutPanel::controlAt({frame.centreX(), frame.minY + 3.0f}), 0);
-    // The title bar and an empty stretch of the panel.
+    // The title bar and an empty stretch of the panel (right of the version).
     EXPECT_EQ(AboutPanel::controlAt({300.0f, 275.0f}), 0);
-    EXPECT_EQ(AboutPanel::controlAt({400.0f, 150.0f}), 0);
+    EXPECT_EQ(AboutPanel::controlAt(kEmptySpot), 0);
     // Outside, on each side.
     EXPECT_EQ(AboutPanel::controlAt({209.0f, 150.0f}), -1);
     EXPECT_EQ(AboutPanel::controlAt({561.0f, 150.0f}), -1);
@@ -216,10 +215,63 @@ TEST_F(AboutTest, PanelCheckBoxTogglesAndStores)
     EXPECT_EQ(storedTooltip(), 1);
     // Clicks on texts and on the panel do nothing either.
     click(window, centreOf(AboutPanel::controlBox(106)));
-    click(window, {400.0f, 150.0f});
+    click(window, kEmptySpot);
     EXPECT_TRUE(HD::floatingTooltipEnabled());
     EXPECT_TRUE(rig.panel->isOpen());
     EXPECT_TRUE(rig.opened.empty());
+
+    // The other two boxes each flip and store their own flag, at once.
+    struct Box
+    {
+        int id;
+        bool (*flag)();
+        const char* name;
+    };
+    for (const Box& box :
+         {Box{120, constantRedrawEnabled, kConstantRedrawPreference}, Box{121, eyeCandyEnabled, kEyeCandyPreference}}) {
+        SCOPED_TRACE(box.name);
+        const bool before = box.flag();
+        click(window, centreOf(AboutPanel::controlBox(box.id)));
+        EXPECT_EQ(box.flag(), !before);
+        EXPECT_EQ(readPreference(kMissing, constantString(box.name)), before ? 0 : 1);
+    }
+}
+
+// "-" and "+" step the stored zoom through Auto, 100 ... 300 %, stopping at
+// both ends, show it, and tell the listener each time.
+TEST_F(AboutTest, PanelZoomButtonsStepTheStoredZoom)
+{
+    PanelRig rig;
+    HD::UIWindow& window = rig.window();
+    int heard = 0;
+    about::ZoomListener listener;
+    listener.changed = [](void* context) { ++*static_cast<int*>(context); };
+    listener.context = &heard;
+    // A stored value outside 100..300 counts as none: Auto.
+    writePreference(constantString(kEditorZoomPreference), 450);
+    EXPECT_EQ(storedEditorZoom(), 0);
+    rig.panel->open(listener);
+    const HD::Point down = centreOf(AboutPanel::controlBox(123)), up = centreOf(AboutPanel::controlBox(125));
+    click(window, down);
+    EXPECT_EQ(storedEditorZoom(), 0) << "Auto is the lowest";
+    const int steps[] = {100, 125, 150, 175, 200, 250, 300, 300};
+    for (int expected : steps) {
+        click(window, up);
+        EXPECT_EQ(readPreference(kMissing, constantString(kEditorZoomPreference)), expected);
+    }
+    click(window, down);
+    EXPECT_EQ(storedEditorZoom(), 250);
+    EXPECT_EQ(heard, 10);
+    // Between two steps (set by hand), each button goes to the nearer step on its side.
+    writePreference(constantString(kEditorZoomPreference), 130);
+    EXPECT_EQ(stepEditorZoom(1), 150);
+    writePreference(constantString(kEditorZoomPreference), 130);
+    EXPECT_EQ(stepEditorZoom(-1), 125);
+    char text[16];
+    about::zoomText(0, text, sizeof text);
+    EXPECT_STREQ(text, "Auto");
+    about::zoomText(175, text, sizeof text);
+    EXPECT_STREQ(text, "175 %");
 }
 
 TEST_F(AboutTest, PanelWebButtonAndOk)

@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <string>
+#include <cmath>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "gui/Modifiers.h"
 #include "gui/UIWindow.h"
 #include "platform/ChildWindow.h"
+#include "platform/SystemServices.h"
 
 namespace {
 
@@ -257,19 +260,37 @@ TEST(Automation, OpenAnswersWhetherTheEditorsWindowExists)
 }
 
 // The whole path: the system's pointer events on the opened editor, the
-// window's drag, the knob, the host's callback.
-TEST(Automation, ARealPointerDragOnTheOpenedEditorReachesTheHostInOrder)
+// window's drag, the knob, the host's callback; at the editor's own size and
+// at twice it, as a host asks with its scale call before opening: the same
+// drag, in window units, turns the knob as far.
+class RealPointer : public ::testing::TestWithParam<float>
+{};
+
+INSTANTIATE_TEST_SUITE_P(Scale, RealPointer, ::testing::Values(1.0f, 2.0f),
+                         [](const ::testing::TestParamInfo<float>& info) {
+                             return "x" + std::to_string(static_cast<int>(info.param));
+                         });
+
+TEST_P(RealPointer, DragOnTheOpenedEditorReachesTheHostInOrder)
 {
+    const float scale = GetParam();
     AutomationRig rig;
-    support::HostWindow host;
+    support::HostWindow host(1600, 700);
     ASSERT_TRUE(host.ok());
+    if (scale != 1.0f) {
+        EXPECT_EQ(rig.effect().dispatcher(effVendorSpecific, kHostScaleIndex, kHostScaleValue, nullptr, scale), 1);
+    }
+    ERect* rect = nullptr;
+    ASSERT_EQ(rig.effect().dispatcher(effEditGetRect, 0, 0, &rect, 0.0f), 1);
+    EXPECT_EQ(rect->right - rect->left, static_cast<int>(770 * scale));
+    EXPECT_EQ(rect->bottom - rect->top, static_cast<int>(315 * scale));
     ASSERT_EQ(rig.effect().dispatcher(effEditOpen, 0, 0, host.handle(), 0.0f), 1);
     const HD::Point centre = rig.knobCentre(kFeedback);
-    const int x = static_cast<int>(centre.x);
-    const int y = 315 - static_cast<int>(centre.y);  // pixel rows from the top
+    const int x = static_cast<int>(centre.x * scale);
+    const int y = static_cast<int>((315 - centre.y) * scale);  // pixel rows from the top
     host.move(x, y);
     host.press(1);
-    for (int up : {10, 20, 40}) host.move(x, y - up);
+    for (int up : {10, 20, 40}) host.move(x, y - static_cast<int>(up * scale));
     host.release(1);
     host.perform(rig.window());
     for (int i = 0; i < 500 && !rig.host().heard(kRefresh); ++i) {
@@ -294,5 +315,87 @@ TEST(Automation, ARealPointerDragOnTheOpenedEditorReachesTheHostInOrder)
     EXPECT_EQ(got.back().opcode, kRefresh);
     for (const Request& r : got) EXPECT_EQ(r.thread, std::this_thread::get_id());
     EXPECT_NEAR(rig.effect().getValue(kFeedback), 90.0f, 1e-3f);
+    rig.effect().dispatcher(effEditClose, 0, 0, nullptr, 0.0f);
+}
+
+namespace {
+
+struct EditorSize
+{
+    int width, height;
+};
+
+EditorSize reported(HaldParfelle& effect)
+{
+    ERect* rect = nullptr;
+    if (effect.dispatcher(effEditGetRect, 0, 0, &rect, 0.0f) != 1 || !rect) return {0, 0};
+    return {rect->right - rect->left, rect->bottom - rect->top};
+}
+
+}  // namespace
+
+// The host's scale call on an open editor: held within 1..3, the window
+// zoomed at once, the host asked to resize its window to the reported size;
+// what is not a positive number changes nothing.
+TEST(EditorZoom, TheHostsScaleResizesTheOpenEditor)
+{
+    AutomationRig rig;
+    rig.host().resizes = true;
+    support::HostWindow host(2400, 1000);
+    ASSERT_TRUE(host.ok());
+    ASSERT_EQ(rig.effect().dispatcher(effEditOpen, 0, 0, host.handle(), 0.0f), 1);
+    auto scaleBy = [&](float scale) {
+        return rig.effect().dispatcher(effVendorSpecific, kHostScaleIndex, kHostScaleValue, nullptr, scale);
+    };
+    EXPECT_EQ(scaleBy(1.5f), 1);
+    EXPECT_EQ(rig.window()->zoom(), 1.5f);
+    EXPECT_EQ(reported(rig.effect()).width, 1155);
+    EXPECT_EQ(reported(rig.effect()).height, 473);
+    ASSERT_EQ(rig.host().sizes.size(), 1u);
+    EXPECT_EQ(rig.host().sizes[0], (std::pair<int, int>{1155, 473}));
+    EXPECT_EQ(scaleBy(7.0f), 1);
+    EXPECT_EQ(rig.window()->zoom(), 3.0f);
+    EXPECT_EQ(rig.host().sizes.back(), (std::pair<int, int>{2310, 945}));
+    EXPECT_EQ(scaleBy(0.5f), 1);
+    EXPECT_EQ(rig.window()->zoom(), 1.0f);
+    const size_t asked = rig.host().sizes.size();
+    for (float bad : {std::nanf(""), 0.0f, -2.0f, INFINITY}) EXPECT_EQ(scaleBy(bad), 0) << bad;
+    // Another vendor's call is none of the editor's business.
+    EXPECT_EQ(rig.effect().dispatcher(effVendorSpecific, kHostScaleIndex, 1, nullptr, 2.0f), 0);
+    EXPECT_EQ(rig.window()->zoom(), 1.0f);
+    EXPECT_EQ(rig.host().sizes.size(), asked);
+    EXPECT_EQ(reported(rig.effect()).width, 770);
+    rig.effect().dispatcher(effEditClose, 0, 0, nullptr, 0.0f);
+}
+
+// The user's "Editor zoom" while open: a host that cannot resize keeps the
+// editor as it is until it opens again; one that can is asked, and the
+// editor follows at once.
+TEST(EditorZoom, TheUsersZoomWaitsForAHostThatCannotResize)
+{
+    AutomationRig rig;
+    support::HostWindow host(1600, 700);
+    ASSERT_TRUE(host.ok());
+    ASSERT_EQ(rig.effect().dispatcher(effEditOpen, 0, 0, host.handle(), 0.0f), 1);
+    writePreference(constantString(kEditorZoomPreference), 200);
+    rig.view()->zoomPreferenceChanged();
+    EXPECT_EQ(rig.window()->zoom(), 1.0f);
+    EXPECT_EQ(reported(rig.effect()).width, 770);
+    ASSERT_EQ(rig.host().sizes.size(), 0u) << "a host that cannot resize is not asked";
+    rig.effect().dispatcher(effEditClose, 0, 0, nullptr, 0.0f);
+    EXPECT_EQ(reported(rig.effect()).width, 1540) << "the size it will open with";
+    ASSERT_EQ(rig.effect().dispatcher(effEditOpen, 0, 0, host.handle(), 0.0f), 1);
+    EXPECT_EQ(rig.window()->zoom(), 2.0f);
+
+    rig.host().resizes = true;
+    writePreference(constantString(kEditorZoomPreference), 125);
+    rig.view()->zoomPreferenceChanged();
+    EXPECT_EQ(rig.window()->zoom(), 1.25f);
+    ASSERT_EQ(rig.host().sizes.size(), 1u);
+    EXPECT_EQ(rig.host().sizes[0], (std::pair<int, int>{963, 394}));
+    // Outside 100..300 the preference counts as none: the screen's density.
+    writePreference(constantString(kEditorZoomPreference), 5000);
+    rig.view()->zoomPreferenceChanged();
+    EXPECT_EQ(rig.window()->zoom(), HD::UIWindow::heldZoom(platform::screenScale(host.handle())));
     rig.effect().dispatcher(effEditClose, 0, 0, nullptr, 0.0f);
 }

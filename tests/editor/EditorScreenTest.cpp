@@ -1,9 +1,11 @@
 // The whole editor as a user sees it: the effect's own editor opened in a
 // host's window, frames read back from the render thread, pixels probed at
-// places worked out from the panel's layout.
+// places worked out from the panel's layout, at a zoom of 1 and of 2 (the
+// places in window units, each probed at the middle of its zoomed pixels).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -15,6 +17,7 @@
 
 #include "support/WaitUntil.h"
 #include "PreferenceSandbox.h"
+#include "editor/DisplayPreferences.h"
 #include "editor/AboutPanel.h"
 #include "editor/HaldParfelleView.h"
 #include "editor/RenderTask.h"
@@ -34,10 +37,13 @@ constexpr int kTimeout = support::kEventTimeoutMs;
 struct Frame
 {
     std::vector<unsigned char> rgba;
+    int zoom = 1;  // pixels per window unit
     // (x, y) in window units: origin bottom-left, as the frame is stored.
-    support::Pixel at(int x, int y) const
+    support::Pixel at(int x, int y) const { return pixel(x * zoom + zoom / 2, y * zoom + zoom / 2); }
+    // A pixel of the zoomed frame, (0, 0) at the bottom-left.
+    support::Pixel pixel(int x, int y) const
     {
-        const size_t i = (static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4;
+        const size_t i = (static_cast<size_t>(y) * kWidth * zoom + static_cast<size_t>(x)) * 4;
         return {rgba[i], rgba[i + 1], rgba[i + 2]};
     }
     int brightness(int x, int y) const
@@ -97,26 +103,41 @@ private:
     uint32_t state_ = 12345u;
 };
 
-class EditorScreen : public ::testing::Test
+// The editor at the zoom the user chose ("Editor zoom", percent).
+class EditorScreenAt : public ::testing::Test
 {
 protected:
+    explicit EditorScreenAt(int percent) : percent_(percent) {}
+
     void SetUp() override
     {
         ASSERT_TRUE(host.ok()) << "no host window (is DISPLAY set?)";
         effect.setSampleRate(44100.0f);
-        view()->open(host.handle());
-        ASSERT_NE(view()->window(), nullptr);
+        open(percent_);
     }
     void TearDown() override { view()->close(); }
 
+    void open(int percent)
+    {
+        view()->close();
+        writePreference(constantString(kEditorZoomPreference), percent);
+        zoom_ = percent / 100;
+        view()->open(host.handle());
+        ASSERT_NE(view()->window(), nullptr);
+        ASSERT_EQ(window().zoom(), static_cast<float>(zoom_));
+    }
+
     HaldParfelleView* view() { return static_cast<HaldParfelleView*>(effect.getEditor()); }
     HD::UIWindow& window() { return *view()->window(); }
+    int zoom() const { return zoom_; }
     Frame frame()
     {
         Frame screen;
+        screen.zoom = zoom_;
+        const size_t size = static_cast<size_t>(kWidth * kHeight * 4 * zoom_ * zoom_);
         EXPECT_TRUE(HD::captureNextFrame(view()->window(), screen.rgba, kTimeout));
-        if (screen.rgba.size() != static_cast<size_t>(kWidth * kHeight * 4))
-            screen.rgba.assign(kWidth * kHeight * 4, 0);
+        EXPECT_EQ(screen.rgba.size(), size);
+        if (screen.rgba.size() != size) screen.rgba.assign(size, 0);
         return screen;
     }
     // The frame after count more have been drawn.
@@ -126,13 +147,19 @@ protected:
         return frame();
     }
 
+    // A point in window units as the platform's pixels from the top-left.
+    int pixelX(float x) const { return static_cast<int>(x * static_cast<float>(zoom_)); }
+    int pixelY(float y) const
+    {
+        return static_cast<int>((static_cast<float>(kHeight) - y) * static_cast<float>(zoom_));
+    }
+
     // A press and release at a point in window units, as the window
     // delivers them.
     void click(HD::Point at, int modifiers = 0)
     {
         ASSERT_TRUE(window().beginDrag(at, modifiers));
-        window().gesture().event(HD::DragEvent::Released, static_cast<int>(at.x), kHeight - static_cast<int>(at.y),
-                                 modifiers);
+        window().gesture().event(HD::DragEvent::Released, pixelX(at.x), pixelY(at.y), modifiers);
         window().gesture().end();
     }
 
@@ -160,16 +187,37 @@ protected:
 
     // Preferences of this test only, made before the editor reads them.
     test_preferences::Sandbox preferences;
-    support::HostWindow host;
+    // Room for the editor at a zoom of 3.
+    support::HostWindow host{3 * kWidth, 3 * kHeight};
     HaldParfelle effect{nullptr, HaldParfelleView::create};
 
 private:
     Noise noise_;
+    int percent_;
+    int zoom_ = 1;
+};
+
+class EditorScreen : public EditorScreenAt, public ::testing::WithParamInterface<int>
+{
+protected:
+    EditorScreen() : EditorScreenAt(GetParam()) {}
+};
+
+INSTANTIATE_TEST_SUITE_P(Zoom, EditorScreen, ::testing::Values(100, 200),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "x" + std::to_string(info.param / 100);
+                         });
+
+// For what compares zooms or needs none in particular.
+class EditorScreenAtOne : public EditorScreenAt
+{
+protected:
+    EditorScreenAtOne() : EditorScreenAt(100) {}
 };
 
 }  // namespace
 
-TEST_F(EditorScreen, PanelBackgroundOutlinesAndStatusBand)
+TEST_P(EditorScreen, PanelBackgroundOutlinesAndStatusBand)
 {
     const Frame screen = frame();
     // Gaps between the groups of the top row and under the second row.
@@ -190,7 +238,7 @@ TEST_F(EditorScreen, PanelBackgroundOutlinesAndStatusBand)
 
 // Every group's outline on its box of the layout, the Prefs button's face
 // and the caption over the status band.
-TEST_F(EditorScreen, GroupOutlinesPrefsButtonAndCaption)
+TEST_P(EditorScreen, GroupOutlinesPrefsButtonAndCaption)
 {
     const Frame screen = frame();
     auto lit = [&](int x, int y) { return screen.at(x, y) != kBackground; };
@@ -208,7 +256,7 @@ TEST_F(EditorScreen, GroupOutlinesPrefsButtonAndCaption)
         EXPECT_TRUE(lit(box.x0, midY) || lit(box.x0 - 1, midY)) << box.name << " left";
         EXPECT_TRUE(lit(box.x1, midY) || lit(box.x1 - 1, midY)) << box.name << " right";
         EXPECT_TRUE(lit(midX, box.y0) || lit(midX, box.y0 - 1)) << box.name << " bottom";
-        EXPECT_TRUE(lit(box.x0 + 12, box.y1) || lit(box.x0 + 12, box.y1 - 1)) << box.name << " top, left of the title";
+        EXPECT_TRUE(lit(box.x0 + 5, box.y1) || lit(box.x0 + 5, box.y1 - 1)) << box.name << " top, left of the title";
         EXPECT_EQ(screen.at(box.x0 - 4, midY), kBackground) << box.name << " outside";
     }
     // The Prefs button, (0.3, 0.3, 0.3) at alpha 0.2 over the panel:
@@ -227,7 +275,7 @@ TEST_F(EditorScreen, GroupOutlinesPrefsButtonAndCaption)
     EXPECT_GT(caption, 150);
 }
 
-TEST_F(EditorScreen, KnobPointersFollowHostChangesAfterIdle)
+TEST_P(EditorScreen, KnobPointersFollowHostChangesAfterIdle)
 {
     // "Feedback" sits at x 44 in "Delay" (offset 20, 20): its disc is centred
     // at (79, 40). Minimum, middle and maximum point at -135, 0 and +135
@@ -246,7 +294,7 @@ TEST_F(EditorScreen, KnobPointersFollowHostChangesAfterIdle)
     EXPECT_NEAR(pointerAngle(frameAfter(1), 79, 40), angleOf(0.0), 6.0);
 }
 
-TEST_F(EditorScreen, AltClickResetsAKnobAndAClickFlipsTriplet)
+TEST_P(EditorScreen, AltClickResetsAKnobAndAClickFlipsTriplet)
 {
     effect.setParameter(kFeedback, 0.2f);
     view()->idle();
@@ -269,27 +317,27 @@ TEST_F(EditorScreen, AltClickResetsAKnobAndAClickFlipsTriplet)
     EXPECT_NEAR(pointerAngle(frameAfter(1), 626, 40), angleOf(0.0), 6.0);
 }
 
-TEST_F(EditorScreen, DraggingAKnobChangesTheEffect)
+TEST_P(EditorScreen, DraggingAKnobChangesTheEffect)
 {
     effect.setParameter(kFeedback, 0.2f);
     view()->idle();
     HD::UIWindow* window = view()->window();
     // Press on the knob, move 100 units up (pixels count from the top).
     ASSERT_TRUE(window->beginDrag(HD::Point{79, 40}, 0));
-    window->gesture().event(HD::DragEvent::Moved, 79, kHeight - 140, 0);
-    window->gesture().event(HD::DragEvent::Released, 79, kHeight - 140, 0);
+    window->gesture().event(HD::DragEvent::Moved, pixelX(79), pixelY(140), 0);
+    window->gesture().event(HD::DragEvent::Released, pixelX(79), pixelY(140), 0);
     window->gesture().end();
     EXPECT_NEAR(effect.getValue(kFeedback), 70.0f, 1e-3);
     // With Shift from the start, a tenth of that.
     effect.setParameter(kFeedback, 0.2f);
     view()->idle();
     ASSERT_TRUE(window->beginDrag(HD::Point{79, 40}, HD::ModifierShift));
-    window->gesture().event(HD::DragEvent::Released, 79, kHeight - 140, HD::ModifierShift);
+    window->gesture().event(HD::DragEvent::Released, pixelX(79), pixelY(140), HD::ModifierShift);
     window->gesture().end();
     EXPECT_NEAR(effect.getValue(kFeedback), 25.0f, 1e-3);
 }
 
-TEST_F(EditorScreen, StatusLineNamesWhatIsUnderThePointer)
+TEST_P(EditorScreen, StatusLineNamesWhatIsUnderThePointer)
 {
     const Frame idle = frame();
     auto textIn = [](const Frame& s, int x0, int x1) {
@@ -315,7 +363,7 @@ TEST_F(EditorScreen, StatusLineNamesWhatIsUnderThePointer)
 }
 
 // Each "Zero" sets its own trigger; the next block performs it and writes 0 back.
-TEST_F(EditorScreen, ZeroButtonsSetTheirTriggers)
+TEST_P(EditorScreen, ZeroButtonsSetTheirTriggers)
 {
     click(HD::Point{724, 35});  // "Sync"
     EXPECT_EQ(effect.getValue(kResync), 1.0f);
@@ -365,7 +413,7 @@ void driveDialog(support::ThreadToken thread, DialogSeen& seen)
 // The floating tooltip beside a hovered knob while the preference is on;
 // "Prefs" opens the dialog, which shows the version, and its check box turns
 // the tooltip off and stores the choice.
-TEST_F(EditorScreen, PrefsDialogShowsTheVersionAndItsCheckBoxHidesTheTooltip)
+TEST_P(EditorScreen, PrefsDialogShowsTheVersionAndItsCheckBoxHidesTheTooltip)
 {
     // The tooltip of "Feedback" spans about x 20..140 from the knob's middle
     // height (37.5) up one line; between the "Delay" and "Mix" groups it
@@ -445,11 +493,12 @@ Glow glowAround(const Frame& screen, int centre)
 // g = 1 - 0.8 min(10 e, 1), e the distance to the nearer end of the line.
 // The wing is 20 long behind the direction of travel, 10 ahead; there the
 // disc image is white.
-support::Pixel newestBlob(double position, bool forward, int& x)
+support::Pixel newestBlob(double position, bool forward, int zoom, int& x)
 {
+    // x: the zoomed pixel nearest the centre; the colour at its middle.
     const double centre = 20.0 + 730.0 * position;
-    x = static_cast<int>(std::lround(centre - 0.5));
-    const double offset = x + 0.5 - centre;
+    x = static_cast<int>(std::lround(centre * zoom - 0.5));
+    const double offset = (x + 0.5) / zoom - centre;
     const double wing = (offset > 0.0) == forward ? 10.0 : 20.0;
     const double f = std::abs(offset) / wing;
     const double e = position <= 0.5 ? position : 1.0 - position;
@@ -467,7 +516,7 @@ support::Pixel newestBlob(double position, bool forward, int& x)
 
 // The scanner's blobs sit at 20 + 730 x the sweep position: white at the
 // ends of the line, red from a tenth of its length inwards.
-TEST_F(EditorScreen, ScannerFollowsTheSweepWhiteAtTheEndsRedInside)
+TEST_P(EditorScreen, ScannerFollowsTheSweepWhiteAtTheEndsRedInside)
 {
     // Nothing processed: all twenty blobs at the left end, white.
     const Frame fresh = frameAfter(20);
@@ -482,6 +531,7 @@ TEST_F(EditorScreen, ScannerFollowsTheSweepWhiteAtTheEndsRedInside)
     // before it directly: the render thread keeps its own pace, and a frame
     // of its own in between would put a second blob at or near the newest.
     Frame screen;
+    screen.zoom = zoom();
     HD::CapturedFrame previous, drawn;
     ASSERT_TRUE(HD::captureNextFrame(view()->window(), screen.rgba, kTimeout, &previous));
     bool checkedInside = false, checkedEnd = false;
@@ -498,11 +548,11 @@ TEST_F(EditorScreen, ScannerFollowsTheSweepWhiteAtTheEndsRedInside)
         const bool forward = (drawn.state.sweepDirection & 0xFFu) == 1u;
         EXPECT_TRUE(forward) << "the first sweep runs forward";
         int x = 0;
-        const support::Pixel expected = newestBlob(position, forward, x);
-        const support::Pixel seen = screen.at(x, 205);
+        const support::Pixel expected = newestBlob(position, forward, zoom(), x);
+        const support::Pixel seen = screen.pixel(x, 205 * zoom());
         for (size_t c = 0; c < 3; ++c)
             EXPECT_NEAR(seen[c], expected[c], 2) << "channel " << c << " at x " << x << ", sweep at " << position;
-        EXPECT_EQ(screen.at(x + 12, 205), kBackground) << "ahead of the blob";
+        EXPECT_EQ(screen.at(x / zoom() + 12, 205), kBackground) << "ahead of the blob";
     }
     EXPECT_TRUE(checkedInside && checkedEnd) << "no frame followed the one before directly";
     EXPECT_LT(glowAround(screen, 26).red, 0.5 * start.red) << "gone from the start";
@@ -543,7 +593,7 @@ bool onArc(double degrees, double from, double to, double slack)
 
 // A phase disc shows the wedge its phase swept over the last ten frames,
 // clockwise from straight up; a phase that stands still shows nothing.
-TEST_F(EditorScreen, PhaseDiscsTurnWithTheirPhases)
+TEST_P(EditorScreen, PhaseDiscsTurnWithTheirPhases)
 {
     // "Sync" and "LFO Sync" (offsets 479, 20 and 479, 90), discs at x 176: centres (670, 35) and (670, 105).
     const Frame still = frameAfter(11);
@@ -572,7 +622,7 @@ TEST_F(EditorScreen, PhaseDiscsTurnWithTheirPhases)
 // Loud noise fills the waveform display's band between the envelopes,
 // (0.8, 0.8, 1) at alpha 0.25 over the panel: 0.8 * 0.25 + 0.2 * 0.75 = 0.35
 // (89.25) and blue 0.25 (63.75); before it, only the flat line at y 210.
-TEST_F(EditorScreen, WaveformShowsTheEnvelopeOfALoudInput)
+TEST_P(EditorScreen, WaveformShowsTheEnvelopeOfALoudInput)
 {
     process(4410, 0.0f);
     const int scanner = static_cast<int>(20 + 730 * displayState().sweepPosition);
@@ -580,7 +630,8 @@ TEST_F(EditorScreen, WaveformShowsTheEnvelopeOfALoudInput)
     const Frame quiet = frameAfter(21);
     EXPECT_EQ(quiet.at(x, 235), kBackground);
     EXPECT_EQ(quiet.at(x, 185), kBackground);
-    EXPECT_NE(quiet.at(x, 210), kBackground) << "the line through the middle";
+    // A line on a pixel boundary lands on either side of it.
+    EXPECT_TRUE(quiet.at(x, 210) != kBackground || quiet.at(x, 209) != kBackground) << "the line through the middle";
 
     process(2 * 44100, 0.9f);
     const int now = static_cast<int>(20 + 730 * displayState().sweepPosition);
@@ -592,4 +643,125 @@ TEST_F(EditorScreen, WaveformShowsTheEnvelopeOfALoudInput)
         EXPECT_NEAR(p[1], 89, 2) << "y " << y;
         EXPECT_NEAR(p[2], 64, 2) << "y " << y;
     }
+}
+
+namespace {
+
+// The version caption over the status band (window units 30..300 by
+// 291..310): how far its ink reaches across, in pixels, and its sharpness,
+// the mean step in brightness between two neighbouring pixels of a row that
+// differ (a blurred edge takes more, smaller steps).
+struct Caption
+{
+    int left = 1 << 30, right = -1;
+    double sharpness = 0.0;
+};
+
+Caption captionOf(const Frame& screen)
+{
+    Caption caption;
+    int steps = 0;
+    const int z = screen.zoom;
+    const support::Pixel band = screen.at(25, 292);
+    for (int y = 291 * z; y < 310 * z; ++y)
+        for (int x = 30 * z; x < 300 * z; ++x) {
+            const support::Pixel p = screen.pixel(x, y), q = screen.pixel(x + 1, y);
+            if (p != band) {
+                caption.left = std::min(caption.left, x);
+                caption.right = std::max(caption.right, x);
+            }
+            const int step = std::abs((p[0] + p[1] + p[2]) - (q[0] + q[1] + q[2]));
+            if (step == 0) continue;
+            caption.sharpness += step;
+            ++steps;
+        }
+    if (steps > 0) caption.sharpness /= steps;
+    return caption;
+}
+
+// Frames the render thread has drawn so far.
+long framesDrawn(HD::UIWindow& window) { return HD::renderStatistics(&window).frames; }
+
+// Waits until the render thread stops drawing (no frame for half a second);
+// false if it never does.
+bool drawingStops(HD::UIWindow& window)
+{
+    long seen = framesDrawn(window);
+    return support::waitUntil([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const long now = framesDrawn(window);
+        const bool still = now == seen;
+        seen = now;
+        return still;
+    });
+}
+
+}  // namespace
+
+// At a zoom of 2 or 3 the caption is as many times as wide and drawn from
+// glyphs made for it: its edges as steep as at 1, where a stretched picture
+// of it would spread each step over two or three pixels.
+TEST_F(EditorScreenAtOne, CaptionsAreDrawnAtTheZoomNotStretched)
+{
+    const Caption one = captionOf(frame());
+    ASSERT_GT(one.right, one.left);
+    for (int zoom : {2, 3}) {
+        SCOPED_TRACE(zoom);
+        open(100 * zoom);
+        const Caption zoomed = captionOf(frame());
+        EXPECT_NEAR(zoomed.left, zoom * one.left, zoom);
+        EXPECT_NEAR(zoomed.right - zoomed.left, zoom * (one.right - one.left), 2 * zoom);
+        // Measured: 0.93 of 1's at 2 and 3; the glyphs of 1 drawn larger, 0.72 and 0.46.
+        EXPECT_GE(zoomed.sharpness, 0.85 * one.sharpness) << "at 1: " << one.sharpness;
+    }
+}
+
+// Without constant redraw an editor over a stopped effect with the pointer
+// away draws nothing; the effect running, the pointer moving or constant
+// redraw coming back each bring the frames back at once.
+TEST_F(EditorScreenAtOne, WithoutConstantRedrawOnlyChangesAreDrawn)
+{
+    setConstantRedrawEnabled(false);
+    ASSERT_TRUE(drawingStops(window())) << "an idle editor keeps drawing";
+
+    long before = framesDrawn(window());
+    process(4410, 0.1f);
+    EXPECT_TRUE(support::waitUntil([&] { return framesDrawn(window()) > before; })) << "the effect ran";
+    ASSERT_TRUE(drawingStops(window()));
+
+    before = framesDrawn(window());
+    host.move(400, 200);
+    host.deliver(&window(), [&] { return framesDrawn(window()) > before; });
+    EXPECT_TRUE(support::waitUntil([&] { return framesDrawn(window()) > before; })) << "the pointer moved";
+    ASSERT_TRUE(drawingStops(window()));
+
+    before = framesDrawn(window());
+    setConstantRedrawEnabled(true);
+    EXPECT_TRUE(support::waitUntil([&] { return framesDrawn(window()) > before + 3; })) << "constant redraw again";
+}
+
+// Eye candy lights the knobs with the vertex program, its second light
+// following the element under the pointer; without it they take the fixed
+// pipeline's plain lighting and the light stays put.
+TEST_F(EditorScreenAtOne, WithoutEyeCandyTheKnobsLightStaysPut)
+{
+    // The "Feedback" knob's disc about (79, 40); the pointer over "Zero" (724, 35), then "Prefs" (60, 105).
+    auto knob = [](const Frame& screen) {
+        std::vector<support::Pixel> pixels;
+        for (int y = 30; y < 52; ++y)
+            for (int x = 68; x < 90; ++x) pixels.push_back(screen.at(x, y));
+        return pixels;
+    };
+    auto lightFollows = [&] {
+        window().updateHover(HD::Point{724, 35});
+        const auto right = knob(frameAfter(20));
+        window().updateHover(HD::Point{60, 105});
+        return knob(frameAfter(20)) != right;
+    };
+    const auto lit = knob(frame());
+    EXPECT_TRUE(lightFollows()) << "with eye candy";
+    setEyeCandyEnabled(false);
+    const auto plain = knob(frameAfter(1));
+    EXPECT_NE(plain, lit) << "plain lighting";
+    EXPECT_FALSE(lightFollows()) << "without eye candy";
 }

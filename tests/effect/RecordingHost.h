@@ -7,9 +7,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "plugin/VstInterface.h"
@@ -63,12 +65,23 @@ public:
     // Called with each recorded request, outside the lock.
     std::function<void(AEffect*, const Request&)> answer;
 
-    static intptr_t VST_CALLBACK callback(AEffect* effect, int32_t opcode, int32_t index, intptr_t, void*, float opt)
+    // Whether the host says it can resize the editor's window, and the sizes
+    // it was asked for (user-interface thread).
+    bool resizes = false;
+    std::vector<std::pair<int, int>> sizes;
+
+    static intptr_t VST_CALLBACK callback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* data,
+                                          float opt)
     {
         RecordingHost* host = current();
         if (!host) return 0;
         switch (opcode) {
         case audioMasterVersion: return 2400;
+        case audioMasterCanDo:
+            return host->resizes && data && std::strcmp(static_cast<const char*>(data), "sizeWindow") == 0 ? 1 : 0;
+        case audioMasterSizeWindow:
+            host->sizes.emplace_back(index, static_cast<int>(value));
+            return host->resizes ? 1 : 0;
         case audioMasterGetTime:
             ++host->timeRequests;
             return host->giveTime ? reinterpret_cast<intptr_t>(&host->time) : 0;

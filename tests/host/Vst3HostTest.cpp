@@ -8,6 +8,8 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "HostTestSupport.h"
 #include "effect/ParfelleParameters.h"
@@ -388,4 +390,34 @@ TEST(Vst3Plugin, EditorGesturesReachTheHostInOrder)
     // The plug-in goes while its editor is open: the editor closes with it.
     vst3.host.close();
     EXPECT_EQ(vst3.host.runLoopTimers() + vst3.host.runLoopDescriptors(), 0);
+}
+
+// The host's content scale sizes the view, closed or open; open, the view
+// asks the frame for its new size. What is not a positive number is refused.
+TEST(Vst3Plugin, ContentScaleSizesTheViewAndAsksTheFrameToResize)
+{
+    support::HostWindow window(2400, 1000);
+    ASSERT_TRUE(window.ok());
+    LoadedVst3 vst3;
+    ASSERT_TRUE(vst3.loaded);
+    std::vector<std::pair<int, int>> asked;
+    vst3.host.setResizeHandler([&](int width, int height) {
+        asked.emplace_back(width, height);
+        return true;
+    });
+    int width = 0, height = 0;
+    ASSERT_TRUE(vst3.host.setEditorScale(2.0f));
+    ASSERT_TRUE(vst3.host.editorSize(width, height));
+    EXPECT_EQ(width, 1540);
+    EXPECT_EQ(height, 630);
+    ASSERT_TRUE(vst3.host.openEditor(window.handle()));
+    EXPECT_TRUE(asked.empty()) << "it opens at the size it gave";
+    ASSERT_TRUE(vst3.host.setEditorScale(1.25f));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], (std::pair<int, int>{963, 394}));
+    ASSERT_TRUE(vst3.host.editorSize(width, height));
+    EXPECT_EQ(width, 963);
+    for (float bad : {std::nanf(""), -1.0f, 0.0f, INFINITY}) EXPECT_FALSE(vst3.host.setEditorScale(bad)) << bad;
+    EXPECT_EQ(asked.size(), 1u);
+    vst3.host.closeEditor();
 }

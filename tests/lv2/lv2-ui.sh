@@ -3,7 +3,8 @@
 # server of its own:
 #   1. without instance-access or a parent window the UI refuses (the host
 #      then shows its own controls), with both it opens, and the idle
-#      interface is offered;
+#      interface is offered; the host's scale option sizes the editor and
+#      asks the host to resize, at instantiation and set later;
 #   2. in the host the editor's panel is drawn at the editor's size;
 #   3. a drag on the Dry knob reaches the host: the start value the host
 #      gave the port, moved by the drag, is what the host saves as the
@@ -64,7 +65,7 @@ export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 LV2_PATH=$scratch/lv2
 # 1. The refusals, through the module's own entry points, with a real
 # window where one is given.
 root=$(xwininfo -root | awk '/Window id:/ { print $4 }')
-if "$python" - "$bundle/Parfelle_lv2.so" "$bundle" "$uri" "$root" <<'EOF'; then pass "the UI opens only with instance-access and a parent"; else fail "the UI's refusals"; fi
+if "$python" - "$bundle/Parfelle_lv2.so" "$bundle" "$uri" "$root" <<'EOF'; then pass "the UI opens only with instance-access and a parent, at the host's scale"; else fail "the UI's refusals or its scale"; fi
 import ctypes as c, sys
 
 module, bundle, uri = sys.argv[1], sys.argv[2].encode(), sys.argv[3].encode()
@@ -128,6 +129,56 @@ if not handle or not widget.value or widget.value == root:
     print("no UI with instance-access and a parent")
     ok = False
 if handle:
+    ui.cleanup(handle)
+# The host's scale: given as an option at instantiation the editor opens at
+# that size and asks for it; set later through the options interface it
+# asks again; what is not a positive number is refused.
+Map = c.CFUNCTYPE(c.c_uint32, c.c_void_p, c.c_char_p)
+class UridMap(c.Structure):
+    _fields_ = [("handle", c.c_void_p), ("map", Map)]
+class Option(c.Structure):
+    _fields_ = [("context", c.c_int), ("subject", c.c_uint32), ("key", c.c_uint32), ("size", c.c_uint32),
+                ("type", c.c_uint32), ("value", c.c_void_p)]
+Resize = c.CFUNCTYPE(c.c_int, c.c_void_p, c.c_int, c.c_int)
+class UiResize(c.Structure):
+    _fields_ = [("handle", c.c_void_p), ("ui_resize", Resize)]
+OptionsCall = c.CFUNCTYPE(c.c_uint32, c.c_void_p, c.POINTER(Option))
+class OptionsInterface(c.Structure):
+    _fields_ = [("get", OptionsCall), ("set", OptionsCall)]
+urids = {}
+urid_map = UridMap(None, Map(lambda handle, uri: urids.setdefault(uri, len(urids) + 1)))
+scale_key = urid_map.map(None, b"http://lv2plug.in/ns/extensions/ui#scaleFactor")
+float_type = urid_map.map(None, b"http://lv2plug.in/ns/ext/atom#Float")
+asked = []
+ui_resize = UiResize(None, Resize(lambda handle, width, height: asked.append((width, height)) or 0))
+def scale_options(factor):
+    value = c.c_float(factor)
+    options = (Option * 2)(Option(0, 0, scale_key, 4, float_type, c.cast(c.pointer(value), c.c_void_p)), Option())
+    return options, value
+options, kept = scale_options(2.0)
+widget = c.c_void_p(0)
+handle = ui.instantiate(ui_pointer, uri, bundle, no_write, None, c.byref(widget),
+                        features(instance_access, parent, (b"http://lv2plug.in/ns/ext/urid#map", c.addressof(urid_map)),
+                                 (b"http://lv2plug.in/ns/ext/options#options", c.addressof(options)),
+                                 (b"http://lv2plug.in/ns/extensions/ui#resize", c.addressof(ui_resize))))
+interface = ui.extension_data(b"http://lv2plug.in/ns/ext/options#interface")
+if not handle or not interface:
+    print("no UI with a scale, or no options interface")
+    ok = False
+else:
+    if asked != [(1540, 630)]:
+        print("opened at scale 2, asked for", asked)
+        ok = False
+    interface = c.cast(interface, c.POINTER(OptionsInterface)).contents
+    later, kept_later = scale_options(1.5)
+    if interface.set(handle, later) != 0 or asked[-1] != (1155, 473):
+        print("scale 1.5 set later, asked for", asked)
+        ok = False
+    for bad in (float("nan"), -1.0, 0.0):
+        refused, kept_bad = scale_options(bad)
+        if interface.set(handle, refused) == 0 or len(asked) != 2:
+            print("scale", bad, "taken, asked for", asked)
+            ok = False
     ui.cleanup(handle)
 # The GTK host pumps the editor only through the idle interface.
 if not ui.extension_data(b"http://lv2plug.in/ns/extensions/ui#idleInterface"):

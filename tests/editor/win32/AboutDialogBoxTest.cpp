@@ -7,14 +7,17 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "AboutTemplate.h"
 #include "EditorFixture.h"
 #include "PreferenceSandbox.h"
 #include "editor/AboutDialog.h"
 #include "editor/AboutPanel.h"
+#include "editor/DisplayPreferences.h"
 #include "platform/AboutDialogBox.h"
 #include "support/ShownDialog.h"
 
@@ -36,7 +39,8 @@ std::string textOf(HWND dialog, int id) { return support::dialogText(dialog, id)
 struct Seen
 {
     bool found = false;
-    std::string caption, maker, web, product, version, frame, check, ok;
+    std::string caption, maker, web, product, version, frame, check, redraw, candy, zoomLabel, zoom, ok;
+    bool redrawAfter = true;
     bool checkedBefore = false, checkedAfter = false;
     bool flagAfter = false;
     int32_t storedAfter = kMissing;
@@ -59,25 +63,27 @@ void look(HWND dialog, Seen& seen)
     seen.version = textOf(dialog, 106);
     seen.frame = textOf(dialog, 109);
     seen.check = textOf(dialog, 110);
+    seen.redraw = textOf(dialog, 120);
+    seen.candy = textOf(dialog, 121);
+    seen.zoomLabel = textOf(dialog, 122);
+    seen.zoom = textOf(dialog, 124);
     seen.ok = textOf(dialog, 1);
     seen.dialogStyle = GetWindowLongA(dialog, GWL_STYLE);
     seen.checkStyle = GetWindowLongA(GetDlgItem(dialog, 110), GWL_STYLE);
     seen.okStyle = GetWindowLongA(GetDlgItem(dialog, 1), GWL_STYLE);
     seen.webStyle = GetWindowLongA(GetDlgItem(dialog, 104), GWL_STYLE);
-    const int places[][5] = {{103, 8, 10, 70, 10}, {104, 70, 8, 120, 12},  {105, 8, 22, 70, 10},
-                             {106, 8, 34, 70, 10}, {109, 8, 110, 184, 48}, {110, 12, 122, 176, 10},
-                             {1, 80, 162, 40, 12}};
-    for (const auto& p : places) {
+    for (const about_template::Place& p : about_template::kPlaces) {
         // The dialog maps the position and the size each on their own.
-        RECT mapped{p[1], p[2], p[3], p[4]};
+        RECT mapped{static_cast<LONG>(p.x), static_cast<LONG>(p.y), static_cast<LONG>(p.width),
+                    static_cast<LONG>(p.height)};
         MapDialogRect(dialog, &mapped);
         const RECT expected{mapped.left, mapped.top, mapped.left + mapped.right, mapped.top + mapped.bottom};
         RECT actual{};
-        GetWindowRect(GetDlgItem(dialog, p[0]), &actual);
+        GetWindowRect(GetDlgItem(dialog, p.id), &actual);
         MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&actual), 2);
         if (actual.left != expected.left || actual.top != expected.top || actual.right != expected.right ||
             actual.bottom != expected.bottom)
-            seen.misplaced.push_back(std::to_string(p[0]));
+            seen.misplaced.push_back(std::to_string(p.id));
     }
     GetClientRect(dialog, &seen.client);
     seen.clientExpected = RECT{0, 0, 200, 178};
@@ -91,6 +97,7 @@ TEST_F(AboutDialogBox, WindowsDialogFromTheTemplate)
 {
     EditorFixture editor;
     HD::setFloatingTooltipEnabled(true);
+    setConstantRedrawEnabled(true);
     Seen seen;
     const DWORD me = GetCurrentThreadId();
     std::thread driver([&] {
@@ -102,6 +109,8 @@ TEST_F(AboutDialogBox, WindowsDialogFromTheTemplate)
         seen.checkedAfter = IsDlgButtonChecked(dialog, 110) == BST_CHECKED;
         seen.flagAfter = HD::floatingTooltipEnabled();
         seen.storedAfter = storedTooltip();
+        SendMessageA(GetDlgItem(dialog, 120), BM_CLICK, 0, 0);
+        seen.redrawAfter = constantRedrawEnabled();
         // The title bar's close box.
         PostMessageA(dialog, WM_CLOSE, 0, 0);
     });
@@ -116,6 +125,11 @@ TEST_F(AboutDialogBox, WindowsDialogFromTheTemplate)
     EXPECT_EQ(seen.version, "2.0.2");
     EXPECT_EQ(seen.frame, "Preferences");
     EXPECT_EQ(seen.check, "Floating tooltip");
+    EXPECT_EQ(seen.redraw, "Enable constant redraw");
+    EXPECT_EQ(seen.candy, "Enable eye candy");
+    EXPECT_EQ(seen.zoomLabel, "Editor zoom");
+    EXPECT_EQ(seen.zoom, "100 %");
+    EXPECT_FALSE(seen.redrawAfter) << "on by default, off after a click";
     EXPECT_EQ(seen.ok, "OK");
     EXPECT_TRUE(seen.checkedBefore);
     EXPECT_FALSE(seen.checkedAfter);
@@ -146,13 +160,19 @@ TEST_F(AboutDialogBox, WindowsDialogUncheckedWebButtonAndOk)
     content.product = "Parfelle";
     content.version = "2.0.2";
     content.webAddress = about::kWebAddress;
-    content.tooltipEnabled = tooltipOff;
-    content.toggleTooltip = countToggle;
+    content.checks[0] = {110, tooltipOff, countToggle};
+    content.zoomText = [](void* context, char* text, int size) {
+        std::snprintf(text, static_cast<size_t>(size), "Z%d", *static_cast<int*>(context));
+    };
+    content.stepZoom = [](void* context, int direction) { *static_cast<int*>(context) += direction; };
+    int zoom = 0;
+    content.zoomContext = &zoom;
     content.openWebPage = recordAddress;
     openedAddresses.clear();
     toggles = 0;
     bool found = false, checked = true;
     int togglesSeen = -1;
+    std::string zoomBefore, zoomAfter;
     const DWORD me = GetCurrentThreadId();
     std::thread driver([&] {
         HWND dialog = waitFor(me);
@@ -162,6 +182,12 @@ TEST_F(AboutDialogBox, WindowsDialogUncheckedWebButtonAndOk)
         SendMessageA(GetDlgItem(dialog, 104), BM_CLICK, 0, 0);
         SendMessageA(GetDlgItem(dialog, 110), BM_CLICK, 0, 0);
         togglesSeen = toggles;
+        // The zoom's buttons step it and the text follows.
+        zoomBefore = textOf(dialog, 124);
+        SendMessageA(GetDlgItem(dialog, 125), BM_CLICK, 0, 0);
+        SendMessageA(GetDlgItem(dialog, 125), BM_CLICK, 0, 0);
+        SendMessageA(GetDlgItem(dialog, 123), BM_CLICK, 0, 0);
+        zoomAfter = textOf(dialog, 124);
         // An id the dialog does not know changes nothing.
         SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(107, BN_CLICKED), 0);
         SendMessageA(GetDlgItem(dialog, 1), BM_CLICK, 0, 0);
@@ -175,4 +201,7 @@ TEST_F(AboutDialogBox, WindowsDialogUncheckedWebButtonAndOk)
     EXPECT_EQ(openedAddresses[0], about::kWebAddress);
     EXPECT_EQ(togglesSeen, 1);
     EXPECT_EQ(toggles, 1);
+    EXPECT_EQ(zoomBefore, "Z0");
+    EXPECT_EQ(zoomAfter, "Z1");
+    EXPECT_EQ(zoom, 1);
 }
