@@ -1,7 +1,10 @@
 #include "platform/x11/XConnection.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -44,7 +47,15 @@ Display* openConnection()
             installed = true;
         }
     }
+    // Some servers (Xvfb among them, measured) now and then refuse a
+    // connection made right after another one closed: a refusal is tried
+    // again twice, a little later, unless there is no display to reach.
     Display* display = XOpenDisplay(nullptr);
+    const char* name = std::getenv("DISPLAY");
+    for (int attempt = 0; !display && name && *name && attempt < 2; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        display = XOpenDisplay(nullptr);
+    }
     std::lock_guard<std::mutex> lock(mutex);
     if (display) connections.push_back({display, 0});
     if (connections.empty()) {
