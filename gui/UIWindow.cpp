@@ -64,6 +64,7 @@ public:
         window_->gesture_.end();
     }
     void exposed() override { window_->changed(); }
+    void tick() override { window_->binding.flushPending(); }
 
 private:
     UIWindow* window_;

@@ -33,11 +33,17 @@ public:
     // The system lost some of the window's pixels (uncovered, resized): the
     // next frame must be drawn whatever else changed.
     virtual void exposed() {}
+    // Windows: the window's own timer, every kTickMilliseconds, for what
+    // waits to be delivered on this thread (knob values from the host): not
+    // every format's host calls an idle there.
+    virtual void tick() {}
 };
 
 class ChildWindow
 {
 public:
+    static constexpr unsigned kTickMilliseconds = 20;
+
     // A visible child of parent at (left, top), width x height; null when the
     // system refuses (no display, a parent that does not exist). The input
     // object must outlive the window. The window class must be registered.

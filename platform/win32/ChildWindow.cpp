@@ -126,6 +126,7 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         // All three buttons alike.
         window->trackDrag(x, y);
         return 0;
+    case WM_TIMER: window->input()->tick(); return 0;
     case WM_PAINT:
         // The render thread draws every pixel; it only needs to hear of it.
         ValidateRect(hwnd, nullptr);
@@ -143,7 +144,10 @@ std::unique_ptr<ChildWindow> ChildWindow::create(void* parent, int left, int top
     HWND hwnd = CreateWindowExA(0, className, "Window", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, left,
                                 top, width, height, static_cast<HWND>(parent), nullptr, moduleInstance(), nullptr);
     if (!hwnd) return nullptr;
-    return std::unique_ptr<ChildWindow>(new Win32ChildWindow(hwnd, input));
+    auto window = std::unique_ptr<ChildWindow>(new Win32ChildWindow(hwnd, input));
+    // Goes with the window.
+    SetTimer(hwnd, 1, kTickMilliseconds, nullptr);
+    return window;
 }
 
 void registerWindowClass()

@@ -292,6 +292,14 @@ TEST_P(EditorScreen, KnobPointersFollowHostChangesAfterIdle)
     EXPECT_NEAR(pointerAngle(before, 79, 40), angleOf(1.0), 6.0);
     view()->idle();
     EXPECT_NEAR(pointerAngle(frameAfter(1), 79, 40), angleOf(0.0), 6.0);
+    if (support::onWindows()) {
+        // There the window's own timer delivers it as well, for hosts that
+        // call no idle (VST3, CLAP): the thread's messages pumped suffice.
+        effect.setParameter(kFeedback, 1.0f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        host.deliver(&window());
+        EXPECT_NEAR(pointerAngle(frameAfter(1), 79, 40), angleOf(1.0), 6.0);
+    }
 }
 
 TEST_P(EditorScreen, AltClickResetsAKnobAndAClickFlipsTriplet)
