@@ -17,6 +17,7 @@ struct ParameterDescription
     const char* name;       // in full
     std::string shortName;  // at most 15 characters, as VST 2.4 hosts see the name
     const char* unitLabel;  // "seconds", "%", "Hz", "beats" or empty
+    const char* group;      // the editor's group it sits in: "Delay", "Mix", "Filter", "Sync", "LFO Sync", "LFO"
     float minimum;          // units at normalised 0
     float maximum;          // units at normalised 1
     float defaultValue;     // units

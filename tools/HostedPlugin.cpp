@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "tools/PluginHost.h"
+#include "tools/ClapPluginHost.h"
 #include "tools/Vst3PluginHost.h"
 
 namespace host {
@@ -14,6 +15,7 @@ std::unique_ptr<HostedPlugin> pluginFor(const std::string& path)
     std::string suffix = name.size() >= 5 ? name.substr(name.size() - 5) : std::string();
     for (char& c : suffix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (suffix == ".vst3") return std::make_unique<Vst3PluginHost>();
+    if (suffix == ".clap") return std::make_unique<ClapPluginHost>();
     return std::make_unique<PluginHost>();
 }
 

@@ -53,5 +53,7 @@ pkgs=(
     ardour python3
     # the LV2 bundle: its headers and schemas, and the hosts it is tested in
     lv2-dev lilv-utils sordi jalv jackd2
+    # the CLAP module, scanned by Qtractor's plug-in scanner
+    qtractor
 )
 $SUDO apt-get install -y -qq --no-install-recommends "${pkgs[@]}"

@@ -16,6 +16,7 @@ namespace host_test {
 // Plug-in files, in the build folder where the tests run.
 inline std::string parfelleFile() { return PARFELLE_PLUGIN_FILE; }
 inline std::string vst3Bundle() { return "Parfelle.vst3"; }
+inline std::string clapModule() { return "Parfelle.clap"; }
 inline std::string probeFile() { return PROBE_PLUGIN_FILE; }
 inline std::string noEntryFile() { return NO_ENTRY_PLUGIN_FILE; }
 inline std::string nullEntryFile() { return NULL_ENTRY_PLUGIN_FILE; }

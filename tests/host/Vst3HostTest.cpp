@@ -4,6 +4,7 @@
 // editor reaching the host as edits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -74,7 +75,11 @@ AudioData renderWith(const std::string& plugin, const std::vector<ParameterSetti
 
 }  // namespace
 
-TEST(Vst3Plugin, RendersWhatTheVst24PluginRenders)
+// VST3 and CLAP against VST 2.4, sample for sample. CLAP has no programs;
+// and its values are plain ones, so a number for a parameter whose scale is
+// not straight (a frequency) is searched in other terms there and may land
+// a rounding step from where the normalised search lands: those are left out.
+TEST(PluginFormats, RenderWhatTheVst24PluginRenders)
 {
     ScratchFile in("vst3-in.wav");
     const AudioData tones = makeTones(2, 44100, 66150);
@@ -120,18 +125,30 @@ TEST(Vst3Plugin, RendersWhatTheVst24PluginRenders)
     for (const Scene& scene : scenes) {
         const AudioData vst2 = renderWith(parfelleFile(), scene.settings, scene.tempo, scene.block, scene.program,
                                           in.path());
-        const AudioData vst3 = renderWith(vst3Bundle(), scene.settings, scene.tempo, scene.block, scene.program,
-                                          in.path());
-        ASSERT_EQ(vst3.samples.size(), vst2.samples.size()) << scene.what;
         ASSERT_EQ(vst2.frames(), 66150 + 44100) << scene.what;
-        size_t differing = 0;
-        double energy = 0;
-        for (size_t i = 0; i < vst2.samples.size(); ++i) {
-            differing += std::memcmp(&vst2.samples[i], &vst3.samples[i], sizeof(float)) != 0;
-            energy += std::fabs(vst2.samples[i]);
+        for (const std::string& format : {vst3Bundle(), clapModule()}) {
+            std::vector<ParameterSetting> settings = scene.settings;
+            if (format == clapModule()) {
+                if (scene.program >= 0) continue;
+                settings.erase(std::remove_if(settings.begin(), settings.end(),
+                                              [](const ParameterSetting& s) { return s.name == "Filter LFO Speed"; }),
+                               settings.end());
+            }
+            const AudioData vst2Again = settings.size() == scene.settings.size()
+                                            ? vst2
+                                            : renderWith(parfelleFile(), settings, scene.tempo, scene.block,
+                                                         scene.program, in.path());
+            const AudioData other = renderWith(format, settings, scene.tempo, scene.block, scene.program, in.path());
+            ASSERT_EQ(other.samples.size(), vst2Again.samples.size()) << scene.what << ", " << format;
+            size_t differing = 0;
+            double energy = 0;
+            for (size_t i = 0; i < vst2Again.samples.size(); ++i) {
+                differing += std::memcmp(&vst2Again.samples[i], &other.samples[i], sizeof(float)) != 0;
+                energy += std::fabs(other.samples[i]);
+            }
+            EXPECT_EQ(differing, 0u) << scene.what << ", " << format;
+            EXPECT_GT(energy, 1000.0) << scene.what << ", " << format;
         }
-        EXPECT_EQ(differing, 0u) << scene.what;
-        EXPECT_GT(energy, 1000.0) << scene.what;
     }
 }
 

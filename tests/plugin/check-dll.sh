@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
 # A Windows build of a plug-in module exports its entry points by their plain
 # names (no @0 on 32-bit), imports only DLLs that every Windows has, and
-# needs no runtime DLL copied beside it.
-#   check-dll.sh OBJDUMP DLL EXPORT...
+# needs no runtime DLL copied beside it. With --only, it exports nothing else.
+#   check-dll.sh OBJDUMP DLL [--only] EXPORT...
 set -euo pipefail
 objdump=$1
 dll=$2
 shift 2
+only=false
+if [ "${1:-}" = --only ]; then
+    only=true
+    shift
+fi
 table=$("$objdump" -p "$dll")
 
 exports=$(awk '/\[Ordinal\/Name Pointer\] Table/{on=1; next} on && NF==0{on=0} on' <<<"$table")
 for name in "$@"; do
     grep -qE "\] ${name}\$" <<<"$exports" || { echo "export '$name' missing from $dll"; echo "$exports"; exit 1; }
 done
+if $only && [ "$(grep -c . <<<"$exports")" -ne $# ]; then
+    echo "$dll exports more than $*:"; echo "$exports"; exit 1
+fi
 
 allowed='^(KERNEL32|msvcrt|USER32|GDI32|ADVAPI32|SHELL32|OPENGL32|GLU32|ole32|COMDLG32|WINMM|IMM32)\.dll$'
 imports=$(sed -n 's/^\s*DLL Name: //p' <<<"$table")
