@@ -331,6 +331,12 @@ struct PluginTail
 constexpr const char* kExtGui = "clap.gui";
 constexpr const char* kWindowApiWin32 = "win32";
 constexpr const char* kWindowApiX11 = "x11";
+// The one this system embeds windows with.
+#if defined(_WIN32)
+constexpr const char* kWindowApiHere = kWindowApiWin32;
+#else
+constexpr const char* kWindowApiHere = kWindowApiX11;
+#endif
 struct Window
 {
     const char* api;

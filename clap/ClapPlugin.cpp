@@ -16,12 +16,6 @@ namespace clap {
 
 namespace {
 
-#if defined(_WIN32)
-constexpr const char* kWindowApi = kWindowApiWin32;
-#else
-constexpr const char* kWindowApi = kWindowApiX11;
-#endif
-
 // Saved states are under a kilobyte; anything far larger is not one of ours.
 constexpr uint64_t kLargestState = 1 << 20;
 
@@ -258,12 +252,12 @@ struct ClapPlugin::Calls
     // The editor, embedded in the host's window.
     static bool CLAP_CALL guiApiSupported(const Plugin*, const char* api, bool floating)
     {
-        return !floating && api && std::strcmp(api, kWindowApi) == 0;
+        return !floating && api && std::strcmp(api, kWindowApiHere) == 0;
     }
     static bool CLAP_CALL guiPreferredApi(const Plugin*, const char** api, bool* floating)
     {
         if (!api || !floating) return false;
-        *api = kWindowApi;
+        *api = kWindowApiHere;
         *floating = false;
         return true;
     }
@@ -491,7 +485,7 @@ bool ClapPlugin::resizeEditor(int width, int height)
 
 bool ClapPlugin::openEditor(const Window* window)
 {
-    if (editorOpen_ || !window || !window->api || std::strcmp(window->api, kWindowApi) != 0) return false;
+    if (editorOpen_ || !window || !window->api || std::strcmp(window->api, kWindowApiHere) != 0) return false;
 #if defined(_WIN32)
     void* parent = window->win32;
 #else

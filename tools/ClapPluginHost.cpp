@@ -19,12 +19,6 @@ using namespace clap;
 
 namespace {
 
-#if defined(_WIN32)
-constexpr const char* kWindowApi = kWindowApiWin32;
-#else
-constexpr const char* kWindowApi = kWindowApiX11;
-#endif
-
 constexpr uint32_t kMostEvents = 4096;
 
 }  // namespace
@@ -429,14 +423,14 @@ uint32_t ClapPluginHost::tail() const
 bool ClapPluginHost::hasEditor()
 {
     const Impl& h = *impl_;
-    return h.gui && h.gui->isApiSupported(h.plugin, kWindowApi, false);
+    return h.gui && h.gui->isApiSupported(h.plugin, kWindowApiHere, false);
 }
 
 namespace {
 
 bool createGui(ClapPluginHost::Impl& h)
 {
-    if (!h.guiCreated) h.guiCreated = h.gui && h.gui->create(h.plugin, kWindowApi, false);
+    if (!h.guiCreated) h.guiCreated = h.gui && h.gui->create(h.plugin, kWindowApiHere, false);
     return h.guiCreated;
 }
 
@@ -463,7 +457,7 @@ bool ClapPluginHost::openEditor(void* parent)
     Impl& h = *impl_;
     if (!hasEditor() || !createGui(h)) return false;
     Window window{};
-    window.api = kWindowApi;
+    window.api = kWindowApiHere;
 #if defined(_WIN32)
     window.win32 = parent;
 #else
@@ -501,12 +495,7 @@ void ClapPluginHost::closeEditor()
 
 void ClapPluginHost::setLog(std::ostream* log) { impl_->log = log; }
 
-void ClapPluginHost::printRequestSummary(std::ostream& out) const
-{
-    out << "Requests from the plug-in:";
-    for (const auto& [name, count] : impl_->requests) out << "\n  " << name << ": " << count;
-    out << (impl_->requests.empty() ? " none\n" : "\n");
-}
+void ClapPluginHost::printRequestSummary(std::ostream& out) const { printNamedRequests(out, impl_->requests); }
 
 int ClapPluginHost::requestCount(const std::string& name) const
 {

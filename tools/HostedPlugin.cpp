@@ -1,6 +1,7 @@
 #include "tools/HostedPlugin.h"
 
 #include <cctype>
+#include <ostream>
 
 #include "tools/PluginHost.h"
 #include "tools/ClapPluginHost.h"
@@ -17,6 +18,13 @@ std::unique_ptr<HostedPlugin> pluginFor(const std::string& path)
     if (suffix == ".vst3") return std::make_unique<Vst3PluginHost>();
     if (suffix == ".clap") return std::make_unique<ClapPluginHost>();
     return std::make_unique<PluginHost>();
+}
+
+void printNamedRequests(std::ostream& out, const std::map<std::string, int>& requests)
+{
+    out << "Requests from the plug-in:";
+    for (const auto& [name, count] : requests) out << "\n  " << name << ": " << count;
+    out << (requests.empty() ? " none\n" : "\n");
 }
 
 }  // namespace host

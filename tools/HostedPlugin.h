@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <iosfwd>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -92,5 +93,9 @@ private:
 // An unloaded plug-in of the format path names: a VST3 bundle or module
 // (ending in .vst3), else a VST 2.4 library.
 std::unique_ptr<HostedPlugin> pluginFor(const std::string& path);
+
+// "Requests from the plug-in:" and each request by name with its count, as
+// the hosts that count them by name print their summary.
+void printNamedRequests(std::ostream& out, const std::map<std::string, int>& requests);
 
 }  // namespace host

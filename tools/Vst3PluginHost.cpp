@@ -780,12 +780,7 @@ void Vst3PluginHost::closeEditor()
 
 void Vst3PluginHost::setLog(std::ostream* log) { impl_->log = log; }
 
-void Vst3PluginHost::printRequestSummary(std::ostream& out) const
-{
-    out << "Requests from the plug-in:";
-    for (const auto& [name, count] : impl_->requests) out << "\n  " << name << ": " << count;
-    out << (impl_->requests.empty() ? " none\n" : "\n");
-}
+void Vst3PluginHost::printRequestSummary(std::ostream& out) const { printNamedRequests(out, impl_->requests); }
 
 void Vst3PluginHost::describe(std::ostream& out)
 {
