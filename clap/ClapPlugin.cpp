@@ -221,7 +221,7 @@ struct ClapPlugin::Calls
         size_t written = 0;
         while (written < state.size()) {
             const int64_t n = stream->write(stream, state.data() + written, state.size() - written);
-            if (n <= 0) return false;
+            if (n <= 0 || static_cast<uint64_t>(n) > state.size() - written) return false;
             written += static_cast<size_t>(n);
         }
         return true;
@@ -234,7 +234,8 @@ struct ClapPlugin::Calls
         uint8_t buffer[4096];
         for (;;) {
             const int64_t n = stream->read(stream, buffer, sizeof buffer);
-            if (n < 0) return false;
+            // More than was asked for is a stream gone wrong.
+            if (n < 0 || n > static_cast<int64_t>(sizeof buffer)) return false;
             if (n == 0) break;
             state.insert(state.end(), buffer, buffer + n);
             if (state.size() > kLargestState) return false;

@@ -550,7 +550,7 @@ bool ClapPluginHost::loadState(const std::vector<uint8_t>& state)
             auto* r = static_cast<Reading*>(s->context);
             // A few bytes at a time, as streams may give them.
             const size_t n = static_cast<size_t>(std::min<uint64_t>({size, 100, r->bytes->size() - r->at}));
-            std::memcpy(buffer, r->bytes->data() + r->at, n);
+            if (n > 0) std::memcpy(buffer, r->bytes->data() + r->at, n);
             r->at += n;
             return static_cast<int64_t>(n);
         }};
