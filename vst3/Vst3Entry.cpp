@@ -12,6 +12,39 @@ namespace {
 
 constexpr Uid kClass = Uid::of(vst3id::kClassId[0], vst3id::kClassId[1], vst3id::kClassId[2], vst3id::kClassId[3]);
 
+// Fills a text field of either character type, cut to the field's length.
+template <typename Char, size_t N>
+void fill(Char (&field)[N], const char* text)
+{
+    copyText(field, text, static_cast<int>(N));
+}
+
+// The fields the three class-information records share.
+template <typename Info>
+tresult describeClass(int32_t index, Info* info)
+{
+    if (index != 0 || !info) return kInvalidArgument;
+    std::memset(info, 0, sizeof *info);
+    std::memcpy(info->cid, kClass.bytes, sizeof info->cid);
+    info->cardinality = kManyInstances;
+    fill(info->category, kAudioEffectClass);
+    fill(info->name, kParfelleName);
+    return kResultOk;
+}
+
+// The two later records add the subcategories, vendor and versions.
+template <typename Info>
+tresult describeClassFully(int32_t index, Info* info)
+{
+    const tresult result = describeClass(index, info);
+    if (result != kResultOk) return result;
+    fill(info->subCategories, vst3id::kSubCategories);
+    fill(info->vendor, kParfelleVendor);
+    fill(info->version, PARFELLE_VERSION_TEXT);
+    fill(info->sdkVersion, vst3id::kSdkVersion);
+    return kResultOk;
+}
+
 // One factory for the module's life; hosts count references on it, which
 // change nothing.
 class Factory final : public IPluginFactory3
@@ -32,53 +65,24 @@ public:
     {
         if (!info) return kInvalidArgument;
         std::memset(info, 0, sizeof *info);
-        copyText(info->vendor, kParfelleVendor, sizeof info->vendor);
-        copyText(info->url, kParfelleVendorAddress, sizeof info->url);
+        fill(info->vendor, kParfelleVendor);
+        fill(info->url, kParfelleVendorAddress);
         info->flags = PFactoryInfo::kUnicode;
         return kResultOk;
     }
 
     int32_t VST3_API countClasses() override { return 1; }
 
-    tresult VST3_API getClassInfo(int32_t index, PClassInfo* info) override
-    {
-        if (index != 0 || !info) return kInvalidArgument;
-        std::memset(info, 0, sizeof *info);
-        std::memcpy(info->cid, kClass.bytes, sizeof info->cid);
-        info->cardinality = kManyInstances;
-        copyText(info->category, kAudioEffectClass, sizeof info->category);
-        copyText(info->name, kParfelleName, sizeof info->name);
-        return kResultOk;
-    }
+    tresult VST3_API getClassInfo(int32_t index, PClassInfo* info) override { return describeClass(index, info); }
 
     tresult VST3_API getClassInfo2(int32_t index, PClassInfo2* info) override
     {
-        if (index != 0 || !info) return kInvalidArgument;
-        std::memset(info, 0, sizeof *info);
-        std::memcpy(info->cid, kClass.bytes, sizeof info->cid);
-        info->cardinality = kManyInstances;
-        copyText(info->category, kAudioEffectClass, sizeof info->category);
-        copyText(info->name, kParfelleName, sizeof info->name);
-        copyText(info->subCategories, vst3id::kSubCategories, sizeof info->subCategories);
-        copyText(info->vendor, kParfelleVendor, sizeof info->vendor);
-        copyText(info->version, PARFELLE_VERSION_TEXT, sizeof info->version);
-        copyText(info->sdkVersion, vst3id::kSdkVersion, sizeof info->sdkVersion);
-        return kResultOk;
+        return describeClassFully(index, info);
     }
 
     tresult VST3_API getClassInfoUnicode(int32_t index, PClassInfoW* info) override
     {
-        if (index != 0 || !info) return kInvalidArgument;
-        std::memset(info, 0, sizeof *info);
-        std::memcpy(info->cid, kClass.bytes, sizeof info->cid);
-        info->cardinality = kManyInstances;
-        copyText(info->category, kAudioEffectClass, sizeof info->category);
-        copyText(info->name, kParfelleName, 64);
-        copyText(info->subCategories, vst3id::kSubCategories, sizeof info->subCategories);
-        copyText(info->vendor, kParfelleVendor, 64);
-        copyText(info->version, PARFELLE_VERSION_TEXT, 64);
-        copyText(info->sdkVersion, vst3id::kSdkVersion, 64);
-        return kResultOk;
+        return describeClassFully(index, info);
     }
 
     tresult VST3_API setHostContext(FUnknown*) override { return kResultOk; }
