@@ -173,30 +173,40 @@ else
     failures=$((failures + 1))
 fi
 
+# Ardour's render through a plug-in whose values are in units (LV2, VST3)
+# against parfelle-host's through the VST plug-in, with the settings Ardour
+# reports turned back into normalised values.
+# units_render_check <tag> <format> <variables for Ardour that pick the plug-in...>
+units_render_check() {
+    local tag=$1 format=$2
+    shift 2
+    local params="1=50 2=0.5 3=0.75 5=1 6=5 7=3 9=775 10=0.505 11=1 12=2.75 13=0.5 14=3 17=1 18=8 19=1 20=1"
+    ardour_run "$scratch/$tag-build.log" PARFELLE_STEP=build PARFELLE_SESSION="$scratch/$tag" PARFELLE_PARAMS="$params" "$@"
+    mkdir -p "$scratch/$tag-out"
+    ardour_run "$scratch/$tag-export.log" PARFELLE_STEP=export PARFELLE_SESSION="$scratch/$tag" \
+        PARFELLE_OUT="$scratch/$tag-out" PARFELLE_SECONDS=3 "$@"
+    local settings
+    mapfile -t settings < <(awk '/^param / { printf "#%d=%s\n", $2, $3 }' "$scratch/$tag-export.log" |
+        xargs "$python" "$here/../lv2/lv2_check.py" normalised "$parameter_header")
+    "$host" render "$scratch/signal.wav" "$scratch/$tag-host-render.wav" --tempo 120 --tail 0 "${settings[@]}" \
+        > "$scratch/$tag-host-render.log" 2>&1 ||
+        { cat "$scratch/$tag-host-render.log"; echo "FAIL: parfelle-host render"; exit 1; }
+    if "$python" "$here/stage_audio.py" match "$scratch/$tag-host-render.wav" "$scratch/$tag-out/export.wav"; then
+        echo "PASS: Ardour's render through the $format plug-in equals parfelle-host's through the VST plug-in"
+    else
+        echo "FAIL: Ardour's $format render differs from parfelle-host's"
+        failures=$((failures + 1))
+    fi
+}
+
 checks=3
 # 4. The LV2 plug-in: the same sound as check 1 asks of the VST plug-in, its
 # settings given in units; the values Ardour reports back become the VST
 # render's settings through the same mapping the LV2 plug-in applies.
 if [ -n "$lv2_bundle" ]; then
     checks=4
-    lv2_params="1=50 2=0.5 3=0.75 5=1 6=5 7=3 9=775 10=0.505 11=1 12=2.75 13=0.5 14=3 17=1 18=8 19=1 20=1"
-    lv2_path=$scratch/lv2-path:${LV2_PATH:-$HOME/.lv2:/usr/local/lib/lv2:/usr/lib/lv2}
-    ardour_run "$scratch/lv2-build.log" PARFELLE_STEP=build PARFELLE_SESSION="$scratch/lv2" \
-        PARFELLE_PARAMS="$lv2_params" PARFELLE_LV2=https://www.haldrane.com/parfelle LV2_PATH="$lv2_path"
-    mkdir -p "$scratch/lv2-out"
-    ardour_run "$scratch/lv2-export.log" PARFELLE_STEP=export PARFELLE_SESSION="$scratch/lv2" \
-        PARFELLE_OUT="$scratch/lv2-out" PARFELLE_SECONDS=3 LV2_PATH="$lv2_path"
-    mapfile -t settings < <(awk '/^param / { printf "#%d=%s\n", $2, $3 }' "$scratch/lv2-export.log" |
-        xargs "$python" "$here/../lv2/lv2_check.py" normalised "$parameter_header")
-    "$host" render "$scratch/signal.wav" "$scratch/lv2-host-render.wav" --tempo 120 --tail 0 "${settings[@]}" \
-        > "$scratch/lv2-host-render.log" 2>&1 ||
-        { cat "$scratch/lv2-host-render.log"; echo "FAIL: parfelle-host render"; exit 1; }
-    if "$python" "$here/stage_audio.py" match "$scratch/lv2-host-render.wav" "$scratch/lv2-out/export.wav"; then
-        echo "PASS: Ardour's render through the LV2 plug-in equals parfelle-host's through the VST plug-in"
-    else
-        echo "FAIL: Ardour's LV2 render differs from parfelle-host's"
-        failures=$((failures + 1))
-    fi
+    units_render_check lv2 LV2 PARFELLE_LV2=https://www.haldrane.com/parfelle \
+        LV2_PATH="$scratch/lv2-path:${LV2_PATH:-$HOME/.lv2:/usr/local/lib/lv2:/usr/lib/lv2}"
 fi
 
 # 5. and 6. The VST3 plug-in: its values are in units as for LV2.
@@ -204,23 +214,7 @@ if [ -n "$vst3_bundle" ]; then
     checks=$((checks + 2))
     VST3_PATH=$scratch/vst3-path /usr/lib/ardour7/ardour-vst3-scanner -f -v "$scratch/vst3-path/Parfelle.vst3" \
         > "$scratch/vst3-scan.log" 2>&1 || { cat "$scratch/vst3-scan.log"; echo "FAIL: Ardour's VST3 scanner refused the bundle"; exit 1; }
-    vst3_params="1=50 2=0.5 3=0.75 5=1 6=5 7=3 9=775 10=0.505 11=1 12=2.75 13=0.5 14=3 17=1 18=8 19=1 20=1"
-    ardour_run "$scratch/vst3-build.log" PARFELLE_STEP=build PARFELLE_SESSION="$scratch/vst3" \
-        PARFELLE_PARAMS="$vst3_params" PARFELLE_VST3=1 VST3_PATH="$scratch/vst3-path"
-    mkdir -p "$scratch/vst3-out"
-    ardour_run "$scratch/vst3-export.log" PARFELLE_STEP=export PARFELLE_SESSION="$scratch/vst3" \
-        PARFELLE_OUT="$scratch/vst3-out" PARFELLE_SECONDS=3 VST3_PATH="$scratch/vst3-path"
-    mapfile -t settings < <(awk '/^param / { printf "#%d=%s\n", $2, $3 }' "$scratch/vst3-export.log" |
-        xargs "$python" "$here/../lv2/lv2_check.py" normalised "$parameter_header")
-    "$host" render "$scratch/signal.wav" "$scratch/vst3-host-render.wav" --tempo 120 --tail 0 "${settings[@]}" \
-        > "$scratch/vst3-host-render.log" 2>&1 ||
-        { cat "$scratch/vst3-host-render.log"; echo "FAIL: parfelle-host render"; exit 1; }
-    if "$python" "$here/stage_audio.py" match "$scratch/vst3-host-render.wav" "$scratch/vst3-out/export.wav"; then
-        echo "PASS: Ardour's render through the VST3 plug-in equals parfelle-host's through the VST plug-in"
-    else
-        echo "FAIL: Ardour's VST3 render differs from parfelle-host's"
-        failures=$((failures + 1))
-    fi
+    units_render_check vst3 VST3 PARFELLE_VST3=1 VST3_PATH="$scratch/vst3-path"
 
     # Every parameter changed (in units; the one-shots act and are saved at 0);
     # VST3 has no call to rename a program, so the saved session's state gets
