@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "tools/AudioFile.h"
 #include "tools/HostCommand.h"
+#include "tools/Render.h"
 
 namespace host_test {
 
@@ -66,6 +69,22 @@ inline Outcome run(const std::vector<std::string>& arguments)
     std::ostringstream err;
     const int code = host::runHost(arguments, host::HostStreams{out, err});
     return {code, out.str(), err.str()};
+}
+
+// The options rendered into a scratch file and read back; a render or read
+// that fails is the calling test's failure.
+inline host::AudioData renderToData(host::RenderOptions options, const std::string& outputName,
+                                    host::RenderResult* result = nullptr)
+{
+    ScratchFile out(outputName);
+    options.outputPath = out.path();
+    host::RenderOutput output;
+    host::RenderResult ignored;
+    std::string error;
+    EXPECT_TRUE(host::renderAudio(options, output, result ? *result : ignored, error)) << error;
+    host::AudioData data;
+    EXPECT_TRUE(host::readAudioFile(out.path(), data, error)) << error;
+    return data;
 }
 
 inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }

@@ -27,18 +27,6 @@ bool render(const RenderOptions& options, RenderResult& result, std::string& err
     return ok;
 }
 
-AudioData renderToData(RenderOptions options, const std::string& outputName, RenderResult* result = nullptr)
-{
-    ScratchFile out(outputName);
-    options.outputPath = out.path();
-    RenderResult ignored;
-    std::string error;
-    EXPECT_TRUE(render(options, result ? *result : ignored, error)) << error;
-    AudioData data;
-    EXPECT_TRUE(readAudioFile(out.path(), data, error)) << error;
-    return data;
-}
-
 // The frames [first, first + count) of one channel.
 std::vector<float> channel(const AudioData& data, int c, int64_t first = 0, int64_t count = -1)
 {

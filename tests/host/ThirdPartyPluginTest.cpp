@@ -63,23 +63,15 @@ protected:
         RenderOptions options;
         options.pluginPath = plugin;
         options.inputPath = in.path();
-        options.outputPath = out.path();
         options.settings = settings;
         options.blockSize = blockSize;
         options.tailSeconds = 0.5;
-        RenderOutput output;
-        RenderResult result;
-        std::string error;
-        EXPECT_TRUE(renderAudio(options, output, result, error)) << error;
-        AudioData data;
-        EXPECT_TRUE(readAudioFile(out.path(), data, error)) << error;
-        return data;
+        return renderToData(options, "lsp-out.wav");
     }
 
     std::string plugin;
     AudioData input;
     ScratchFile in{"lsp-in.wav"};
-    ScratchFile out{"lsp-out.wav"};
 };
 
 }  // namespace

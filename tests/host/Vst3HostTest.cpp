@@ -60,17 +60,7 @@ AudioData renderWith(const std::string& plugin, const std::vector<ParameterSetti
     options.blockSize = block;
     options.program = program;
     options.tailSeconds = 1.0;
-    ScratchFile out("vst3-render.wav");
-    options.outputPath = out.path();
-    std::ostringstream report;
-    RenderOutput output;
-    output.report = &report;
-    RenderResult result;
-    std::string error;
-    EXPECT_TRUE(renderAudio(options, output, result, error)) << error;
-    AudioData data;
-    EXPECT_TRUE(readAudioFile(out.path(), data, error)) << error;
-    return data;
+    return renderToData(options, "vst3-render.wav");
 }
 
 }  // namespace
