@@ -4,7 +4,6 @@
 
 #include "editor/AboutPanel.h"
 #include "editor/DisplayPreferences.h"
-#include "editor/HaldParfelleView.h"
 #include "editor/RenderTask.h"
 #include "framework/CFString.h"
 #include "framework/Preferences.h"
@@ -71,12 +70,3 @@ int show(HD::UIWindow* window, ZoomListener listener)
 }
 
 }  // namespace about
-
-void showAboutDialog(HaldParfelleView* view)
-{
-    if (!view) return;
-    about::ZoomListener listener;
-    listener.changed = [](void* context) { static_cast<HaldParfelleView*>(context)->zoomPreferenceChanged(); };
-    listener.context = view;
-    about::show(view->window(), listener);
-}

@@ -6,14 +6,9 @@
 // and stays until OK. The render thread keeps drawing either way.
 #pragma once
 
-class HaldParfelleView;
-
 namespace HD {
 class UIWindow;
 }
-
-// User-interface thread. Windows: returns when the dialog ends.
-void showAboutDialog(HaldParfelleView* view);
 
 // What the dialog shows and does, the same on every system.
 namespace about {
@@ -42,6 +37,6 @@ void stepZoom(const ZoomListener& listener, int direction);
 // The dialog for an open editor window, owned by the host's window: the
 // system's dialog where there is one (the id it ended with, 1 OK or 2
 // cancel), else the window's drawn panel, opened (0); -1 when neither could
-// be shown.
+// be shown. User-interface thread; on Windows it returns when the dialog ends.
 int show(HD::UIWindow* window, ZoomListener listener = {});
 }  // namespace about

@@ -2,7 +2,6 @@
 
 #include "editor/AboutDialog.h"
 #include "editor/DisplayPreferences.h"
-#include "editor/HaldParfelleView.h"
 #include "editor/RenderTask.h"
 #include "gui/GL.h"
 #include "gui/Rectangles.h"

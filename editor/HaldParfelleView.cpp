@@ -63,7 +63,15 @@ void trigger(HaldParfelleView* view, int index)
 }
 void zeroDelay(HD::Button*, void* context) { trigger(static_cast<HaldParfelleView*>(context), kResync); }
 void zeroLfo(HD::Button*, void* context) { trigger(static_cast<HaldParfelleView*>(context), kLfoResync); }
-void openPreferences(HD::Button*, void* context) { showAboutDialog(static_cast<HaldParfelleView*>(context)); }
+// The preferences dialog; a zoom stepped there reaches this view.
+void openPreferences(HD::Button*, void* context)
+{
+    auto* view = static_cast<HaldParfelleView*>(context);
+    about::ZoomListener listener;
+    listener.changed = [](void* self) { static_cast<HaldParfelleView*>(self)->zoomPreferenceChanged(); };
+    listener.context = view;
+    about::show(view->window(), listener);
+}
 
 }  // namespace
 

@@ -299,7 +299,6 @@ TEST_F(AboutTest, NoWindowNoDialog)
     EXPECT_EQ(about::show(nullptr), -1);
     EXPECT_EQ(about::aboutPanelOf(nullptr), nullptr);
     EXPECT_EQ(about::attachAboutPanel(nullptr), nullptr);
-    showAboutDialog(nullptr);  // nothing to open, and no crash
 }
 
 TEST_F(AboutTest, ShowOpensThePanelAndReturnsAtOnce)
