@@ -14,7 +14,10 @@
 
 #include "HostTestSupport.h"
 #include "effect/ParfelleParameters.h"
+#include "support/System.h"
 #include "support/TestHostWindow.h"
+#include "tests/effect/AllocationCounter.h"
+#include "tools/HostedPlugin.h"
 #include "tools/PluginHost.h"
 #include "tools/Render.h"
 #include "tools/Vst3PluginHost.h"
@@ -139,6 +142,49 @@ TEST(PluginFormats, RenderWhatTheVst24PluginRenders)
             EXPECT_EQ(differing, 0u) << scene.what << ", " << format;
             EXPECT_GT(energy, 1000.0) << scene.what << ", " << format;
         }
+    }
+}
+
+// Blocks with parameter changes and a running timeline, in every format:
+// the plug-in allocates nothing while it processes. The hosts' block paths
+// allocate nothing once warmed up, so what the counter sees is the plug-in's.
+TEST(PluginFormats, ProcessingAllocatesNothing)
+{
+    if (support::onWindows())
+        GTEST_SKIP() << "a Windows module brings its own allocator, which this program's counter cannot see";
+    std::vector<float> left(256, 0.25f), right(256, -0.25f), outLeft(256), outRight(256);
+    float* inputs[2] = {left.data(), right.data()};
+    float* outputs[2] = {outLeft.data(), outRight.data()};
+    for (const std::string& path : {parfelleFile(), vst3Bundle(), clapModule()}) {
+        std::unique_ptr<HostedPlugin> plugin = pluginFor(path);
+        std::string error;
+        ASSERT_TRUE(plugin->load(path, error)) << error;
+        plugin->open();
+        plugin->setSampleRate(44100.0);
+        plugin->setBlockSize(256);
+        plugin->setTempo(128.0);
+        plugin->resume();
+        long allocations = 0;
+        for (int block = 0; block < 40; ++block) {
+            const float sweep = static_cast<float>(block % 10) / 9.0f;
+            for (int p : {kDelayTime, kFeedback, kFilterType, kFilterCutoff, kSaturationAmount, kHostTempo})
+                plugin->setParameter(p, sweep);
+            if (block >= 2) allocation_counter::start();  // the first blocks warm the host's lists
+            plugin->process(inputs, outputs, 256);
+            plugin->process(inputs, outputs, 0);
+            if (block >= 2) allocations += allocation_counter::stop();
+        }
+        EXPECT_EQ(allocations, 0) << plugin->formatName();
+        // The counter does see into the module: a new sample rate builds a
+        // new delay line with the next block.
+        plugin->suspend();
+        plugin->setSampleRate(96000.0);
+        plugin->resume();
+        allocation_counter::start();
+        plugin->process(inputs, outputs, 256);
+        EXPECT_GT(allocation_counter::stop(), 0) << plugin->formatName();
+        plugin->suspend();
+        plugin->close();
     }
 }
 
