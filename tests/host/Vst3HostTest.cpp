@@ -1,7 +1,8 @@
 // The VST3 plug-in through the host's VST3 path, on every target: the same
 // sound as the VST 2.4 plug-in, the parameters and programs a VST3 host
 // lists, its saved state, what bad calls get, and a real pointer drag on its
-// editor reaching the host as edits.
+// editor reaching the host as edits; and, for every format, no allocation
+// while processing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
