@@ -108,7 +108,6 @@ void Instance::setUnits(int parameter, float units)
 
 void Instance::setTransport(const Transport& transport)
 {
-    hasTempo_ = transport.hasTempo;
     timeInfo_.tempo = transport.hasTempo ? transport.tempo : 0.0;
     timeInfo_.flags = (transport.hasTempo ? kVstTempoValid : 0) | (transport.playing ? kVstTransportPlaying : 0);
 }
@@ -268,7 +267,9 @@ intptr_t VST_CALLBACK Instance::hostCallback(AEffect* record, int32_t opcode, in
                    ? 1
                    : 0;
     case audioMasterVersion: return kHostVstVersion;
-    case audioMasterGetTime: return self && self->hasTempo_ ? reinterpret_cast<intptr_t>(&self->timeInfo_) : 0;
+    // Without a tempo the effect runs as under a host with no timeline.
+    case audioMasterGetTime:
+        return self && (self->timeInfo_.flags & kVstTempoValid) ? reinterpret_cast<intptr_t>(&self->timeInfo_) : 0;
     case audioMasterGetSampleRate: return self ? static_cast<intptr_t>(self->timeInfo_.sampleRate) : 0;
     case audioMasterAutomate:
     case audioMasterBeginEdit:

@@ -158,7 +158,6 @@ private:
     bool active_ = false;
     bool editorOpen_ = false;
     VstTimeInfo timeInfo_{};
-    bool hasTempo_ = false;
     uint32_t oneShotsWrittenBack_ = 0;
     std::atomic<EditListener*> listener_{nullptr};
     EditorFrame* frame_ = nullptr;
