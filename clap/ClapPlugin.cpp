@@ -34,6 +34,18 @@ const PluginDescriptor kDescriptor = {kVersion,
 
 bool isParameter(Id id) { return id < static_cast<Id>(bridge::kParameterCount); }
 
+// A parameter's new value (in its units) told to the host, at the block's start.
+void pushValue(const OutputEvents* out, Id parameter, double value, uint32_t flags)
+{
+    ParamValueEvent event{};
+    event.header = {sizeof event, 0, kCoreEventSpace, kEventParamValue, flags};
+    event.paramId = parameter;
+    event.noteId = -1;
+    event.portIndex = event.channel = event.key = -1;
+    event.value = value;
+    out->tryPush(out, &event.header);
+}
+
 void copyText(char* to, const char* from, size_t size) { std::snprintf(to, size, "%s", from ? from : ""); }
 
 }  // namespace
@@ -88,21 +100,16 @@ struct ClapPlugin::Calls
         ClapPlugin* self = of(plugin);
         if (!self || !self->active_) return;
         self->bridge_->deactivate();
-        self->active_ = self->processing_ = false;
+        self->active_ = false;
     }
 
+    // Processing needs nothing beyond activation.
     static bool CLAP_CALL startProcessing(const Plugin* plugin)
     {
         ClapPlugin* self = of(plugin);
-        if (!self || !self->active_) return false;
-        self->processing_ = true;
-        return true;
+        return self && self->active_;
     }
-
-    static void CLAP_CALL stopProcessing(const Plugin* plugin)
-    {
-        if (ClapPlugin* self = of(plugin)) self->processing_ = false;
-    }
+    static void CLAP_CALL stopProcessing(const Plugin*) {}
 
     // The delay line holds what the effect heard: as the other formats, it is
     // cleared only by a new activation.
@@ -429,13 +436,7 @@ void ClapPlugin::giveEvents(const OutputEvents* out, bool afterBlock)
         const Edit& edit = edits_[read % kEditQueueSize];
         if (!pushing) continue;  // nobody to tell: dropped
         if (edit.type == kEventParamValue) {
-            ParamValueEvent event{};
-            event.header = {sizeof event, 0, kCoreEventSpace, kEventParamValue, kEventIsLive};
-            event.paramId = edit.parameter;
-            event.noteId = -1;
-            event.portIndex = event.channel = event.key = -1;
-            event.value = edit.value;
-            out->tryPush(out, &event.header);
+            pushValue(out, edit.parameter, edit.value, kEventIsLive);
         } else {
             ParamGestureEvent event{};
             event.header = {sizeof event, 0, kCoreEventSpace, edit.type, kEventIsLive};
@@ -448,14 +449,7 @@ void ClapPlugin::giveEvents(const OutputEvents* out, bool afterBlock)
     const uint32_t reset = afterBlock ? bridge_->oneShotsWrittenBack() : 0;
     if (!reset || !pushing) return;
     for (int p = 0; p < bridge::kParameterCount; ++p) {
-        if (!(reset >> p & 1u)) continue;
-        ParamValueEvent event{};
-        event.header = {sizeof event, 0, kCoreEventSpace, kEventParamValue, 0};
-        event.paramId = static_cast<Id>(p);
-        event.noteId = -1;
-        event.portIndex = event.channel = event.key = -1;
-        event.value = bridge_->units(p);
-        out->tryPush(out, &event.header);
+        if (reset >> p & 1u) pushValue(out, static_cast<Id>(p), bridge_->units(p), 0);
     }
 }
 
@@ -486,14 +480,14 @@ bool ClapPlugin::resizeEditor(int width, int height)
 
 bool ClapPlugin::openEditor(const Window* window)
 {
-    if (editorOpen_ || !window || !window->api || std::strcmp(window->api, kWindowApiHere) != 0) return false;
+    if (bridge_->isEditorOpen() || !window || !window->api || std::strcmp(window->api, kWindowApiHere) != 0)
+        return false;
 #if defined(_WIN32)
     void* parent = window->win32;
 #else
     void* parent = reinterpret_cast<void*>(static_cast<uintptr_t>(window->x11));
 #endif
     if (!bridge_->openEditor(parent)) return false;
-    editorOpen_ = true;
     bridge_->setEditorFrame(this);
 #if !defined(_WIN32)
     // Pumped by the host: a timer, and the X connection's descriptor.
@@ -509,7 +503,7 @@ bool ClapPlugin::openEditor(const Window* window)
 
 void ClapPlugin::closeEditor()
 {
-    if (!editorOpen_) return;
+    if (!bridge_ || !bridge_->isEditorOpen()) return;
     if (timer_ != kInvalidId && hostTimers_ && hostTimers_->unregisterTimer)
         hostTimers_->unregisterTimer(host_, timer_);
     if (descriptor_ >= 0 && hostDescriptors_ && hostDescriptors_->unregisterFd)
@@ -518,7 +512,6 @@ void ClapPlugin::closeEditor()
     descriptor_ = -1;
     bridge_->setEditorFrame(nullptr);
     bridge_->closeEditor();
-    editorOpen_ = false;
 }
 
 }  // namespace clap

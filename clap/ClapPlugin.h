@@ -77,10 +77,8 @@ private:
     const HostTimerSupport* hostTimers_ = nullptr;
     const HostPosixFdSupport* hostDescriptors_ = nullptr;
     bool active_ = false;
-    bool processing_ = false;
 
     bool guiCreated_ = false;
-    bool editorOpen_ = false;
     Id timer_ = kInvalidId;
     int descriptor_ = -1;
 
