@@ -213,6 +213,11 @@ int Vst3Plugin::programOf(ParamValue normalised) const
     return static_cast<int>(std::lround(normalised * last));
 }
 
+ParamValue Vst3Plugin::valueOfProgram(int program) const
+{
+    return static_cast<double>(program) / (bridge_->programCount() - 1);
+}
+
 tresult VST3_API Vst3Plugin::process(ProcessData& data)
 {
     // Each parameter takes the last value of its queue for the whole block,
@@ -318,7 +323,7 @@ tresult VST3_API Vst3Plugin::Controller::getParamValueByString(ParamID id, char1
     if (id == kProgramParameter) {
         for (int p = 0; p < plugin_.bridge_->programCount(); ++p)
             if (plugin_.bridge_->programName(p) == wanted) {
-                normalised = static_cast<double>(p) / (plugin_.bridge_->programCount() - 1);
+                normalised = plugin_.valueOfProgram(p);
                 return kResultOk;
             }
         return kResultFalse;
@@ -347,8 +352,7 @@ ParamValue VST3_API Vst3Plugin::Controller::plainParamToNormalized(ParamID id, P
 ParamValue VST3_API Vst3Plugin::Controller::getParamNormalized(ParamID id)
 {
     if (plugin_.isParameter(id)) return plugin_.bridge_->normalised(static_cast<int>(id));
-    if (id == kProgramParameter)
-        return static_cast<double>(plugin_.bridge_->currentProgram()) / (plugin_.bridge_->programCount() - 1);
+    if (id == kProgramParameter) return plugin_.valueOfProgram(plugin_.bridge_->currentProgram());
     return 0.0;
 }
 

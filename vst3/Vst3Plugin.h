@@ -148,7 +148,9 @@ private:
     void endEdit(int parameter) override;
 
     bool isParameter(ParamID id) const { return id < static_cast<ParamID>(bridge::kParameterCount); }
+    // The program-change parameter's values: the nearest program, and back.
     int programOf(ParamValue normalised) const;
+    ParamValue valueOfProgram(int program) const;
 
     std::atomic<uint32_t> references_{1};
     Controller controller_{*this};
