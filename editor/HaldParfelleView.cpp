@@ -1,7 +1,5 @@
 #include "editor/HaldParfelleView.h"
 
-#include <algorithm>
-#include <cmath>
 #include <thread>
 
 #include "editor/AboutDialog.h"
@@ -84,8 +82,8 @@ void HaldParfelleView::setRectFor(float zoom)
 {
     rect_.top = 0;
     rect_.left = 0;
-    rect_.bottom = static_cast<int16_t>(std::lround(kDefaultHeight * zoom));
-    rect_.right = static_cast<int16_t>(std::lround(kDefaultWidth * zoom));
+    rect_.bottom = static_cast<int16_t>(HD::UIWindow::pixelsAt(kDefaultHeight, zoom));
+    rect_.right = static_cast<int16_t>(HD::UIWindow::pixelsAt(kDefaultWidth, zoom));
 }
 
 float HaldParfelleView::wantedZoom() const

@@ -83,10 +83,7 @@ UIWindow::UIWindow(void* parentWindow, ParameterSource* parameters, const Window
 
     viewWidth = rectangle.right - rectangle.left;
     viewHeight = rectangle.bottom - rectangle.top;
-    pixelWidth = static_cast<int>(std::lround(static_cast<float>(viewWidth) * zoom_));
-    pixelHeight = static_cast<int>(std::lround(static_cast<float>(viewHeight) * zoom_));
-    if (this->font) this->font->setRasterScale(zoom_);
-    if (this->smallFont) this->smallFont->setRasterScale(zoom_);
+    sizePixels();
     const float w = static_cast<float>(viewWidth);
     const float h = static_cast<float>(viewHeight);
     aspect = h != 0.0f ? w / h : 1.0f;
@@ -103,9 +100,8 @@ UIWindow::UIWindow(void* parentWindow, ParameterSource* parameters, const Window
 
     if (liveWindowCount.fetch_add(1) + 1 == 1) platform::registerWindowClass();
     if (parentWindow_)
-        child_ = platform::ChildWindow::create(parentWindow_, static_cast<int>(std::lround(rectangle.left * zoom_)),
-                                               static_cast<int>(std::lround(rectangle.top * zoom_)), pixelWidth,
-                                               pixelHeight, input_.get());
+        child_ = platform::ChildWindow::create(parentWindow_, pixelsAt(rectangle.left, zoom_),
+                                               pixelsAt(rectangle.top, zoom_), pixelWidth, pixelHeight, input_.get());
 
     root = new Group(this);
     text = new StaticText(this);
@@ -145,12 +141,17 @@ bool UIWindow::setZoom(float zoom)
     zoom = heldZoom(zoom);
     if (zoom == zoom_) return false;
     zoom_ = zoom;
-    pixelWidth = static_cast<int>(std::lround(static_cast<float>(viewWidth) * zoom_));
-    pixelHeight = static_cast<int>(std::lround(static_cast<float>(viewHeight) * zoom_));
-    if (font) font->setRasterScale(zoom_);
-    if (smallFont) smallFont->setRasterScale(zoom_);
+    sizePixels();
     if (child_) child_->resize(pixelWidth, pixelHeight);
     return true;
+}
+
+void UIWindow::sizePixels()
+{
+    pixelWidth = pixelsAt(static_cast<float>(viewWidth), zoom_);
+    pixelHeight = pixelsAt(static_cast<float>(viewHeight), zoom_);
+    if (font) font->setRasterScale(zoom_);
+    if (smallFont) smallFont->setRasterScale(zoom_);
 }
 
 Point UIWindow::toWindowUnits(int x, int y) const

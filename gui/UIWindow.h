@@ -9,6 +9,7 @@
 #pragma once
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -112,6 +113,8 @@ public:
     static constexpr float kLowestZoom = 1.0f;
     static constexpr float kHighestZoom = 3.0f;
     static float heldZoom(float zoom);
+    // A length in window units as pixels at a zoom, rounded.
+    static int pixelsAt(float units, float zoom) { return static_cast<int>(std::lround(units * zoom)); }
     float zoom() const { return zoom_; }
     bool setZoom(float zoom);
     // The window's size in pixels: the rectangle's times the zoom, rounded.
@@ -146,6 +149,9 @@ public:
 
 private:
     class Input;
+
+    // The pixel size and the fonts' raster scale for the zoom.
+    void sizePixels();
 
     void* parentWindow_;
     ParameterSource* parameters_;
