@@ -182,10 +182,7 @@ struct ClapPluginHost::Impl
     const PluginPosixFdSupport* descriptorCalls = nullptr;
     std::string path;
     bool initialised = false, active = false, processing = false, guiCreated = false;
-    double rate = 44100.0;
-    int block = 512;
-    double tempo = 0.0;
-    int64_t position = 0;
+    Timeline timeline;
     Events pending;  // values waiting for the next block
     std::vector<Edit> edits, blockEdits;
     std::vector<Id> timers;
@@ -340,17 +337,18 @@ void ClapPluginHost::setParameter(int index, float normalised)
     setPlainValue(index, i.minValue + static_cast<double>(normalised) * (i.maxValue - i.minValue));
 }
 
-void ClapPluginHost::setSampleRate(double rate) { impl_->rate = rate; }
-void ClapPluginHost::setBlockSize(int frames) { impl_->block = frames; }
-void ClapPluginHost::setTempo(double bpm) { impl_->tempo = bpm; }
+void ClapPluginHost::setSampleRate(double rate) { impl_->timeline.sampleRate = rate; }
+void ClapPluginHost::setBlockSize(int frames) { impl_->timeline.blockSize = frames; }
+void ClapPluginHost::setTempo(double bpm) { impl_->timeline.tempo = bpm; }
 
 void ClapPluginHost::resume()
 {
     Impl& h = *impl_;
     if (!h.plugin || h.active) return;
-    h.active = h.plugin->activate(h.plugin, h.rate, 1, static_cast<uint32_t>(std::max(h.block, 1)));
+    h.active = h.plugin->activate(h.plugin, h.timeline.sampleRate, 1,
+                                  static_cast<uint32_t>(std::max(h.timeline.blockSize, 1)));
     h.processing = h.active && h.plugin->startProcessing(h.plugin);
-    h.position = 0;
+    h.timeline.position = 0;
 }
 
 void ClapPluginHost::suspend()
@@ -383,10 +381,10 @@ void ClapPluginHost::process(float** inputs, float** outputs, int frames)
     AudioBuffer out{outputs, nullptr, static_cast<uint32_t>(outputCount()), 0, 0};
     TransportEvent transport{};
     transport.header = {sizeof transport, 0, kCoreEventSpace, kEventTransport, 0};
-    if (h.tempo > 0.0) {
+    if (h.timeline.hasTempo()) {
         transport.flags = kTransportHasTempo | kTransportIsPlaying | kTransportHasBeatsTimeline;
-        transport.tempo = h.tempo;
-        const double beats = static_cast<double>(h.position) / h.rate * h.tempo / 60.0;
+        transport.tempo = h.timeline.tempo;
+        const double beats = h.timeline.beats();
         transport.songPositionBeats =
             static_cast<int64_t>(std::llround(beats * static_cast<double>(kFixedPointFactor)));
         transport.timeSignatureNumerator = 4;
@@ -395,9 +393,9 @@ void ClapPluginHost::process(float** inputs, float** outputs, int frames)
     h.blockEdits.clear();
     Impl::Heard heard{&h};
     Process p{};
-    p.steadyTime = h.position;
+    p.steadyTime = h.timeline.position;
     p.framesCount = static_cast<uint32_t>(frames);
-    p.transport = h.tempo > 0.0 ? &transport : nullptr;
+    p.transport = h.timeline.hasTempo() ? &transport : nullptr;
     p.audioInputs = &in;
     p.audioOutputs = &out;
     p.audioInputsCount = p.audioOutputsCount = 1;
@@ -405,7 +403,7 @@ void ClapPluginHost::process(float** inputs, float** outputs, int frames)
     p.outEvents = &heard.list;
     h.plugin->process(h.plugin, &p);
     h.pending.values.clear();
-    h.position += frames;
+    h.timeline.position += frames;
 }
 
 int ClapPluginHost::latency()

@@ -6,6 +6,8 @@
 // Single-threaded: every call comes from the thread that loaded the plug-in.
 #pragma once
 
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <map>
@@ -14,6 +16,22 @@
 #include <utility>
 
 namespace host {
+
+// The timeline a host gives the plug-in with each block, the same in every
+// format: frames since resume at the sample rate, and 4/4 at the tempo (no
+// timeline without one).
+struct Timeline
+{
+    double sampleRate = 44100.0;
+    int blockSize = 512;
+    double tempo = 0.0;
+    int64_t position = 0;  // frames processed since resume
+
+    bool hasTempo() const { return tempo > 0.0; }
+    // Quarter notes since the start, and where the current bar began.
+    double beats() const { return static_cast<double>(position) / sampleRate * tempo / 60.0; }
+    double barStart() const { return std::floor(beats() / 4.0) * 4.0; }
+};
 
 class HostedPlugin
 {

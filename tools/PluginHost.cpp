@@ -291,20 +291,20 @@ void PluginHost::open()
 
 void PluginHost::setSampleRate(double rate)
 {
-    sampleRate_ = rate;
+    timeline_.sampleRate = rate;
     dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(rate));
 }
 
 void PluginHost::setBlockSize(int frames)
 {
-    blockSize_ = frames;
+    timeline_.blockSize = frames;
     dispatch(effSetBlockSize, 0, frames);
 }
 
 void PluginHost::resume()
 {
     if (!effect_ || resumed_) return;
-    position_ = 0;
+    timeline_.position = 0;
     transportStarted_ = false;
     dispatch(effMainsChanged, 0, 1);
     dispatch(effStartProcess);
@@ -341,19 +341,19 @@ void PluginHost::process(float** inputs, float** outputs, int frames)
         if (effect_->process) effect_->process(effect_, inputs, outputs, frames);
     }
     processing_ = false;
-    position_ += frames;
+    timeline_.position += frames;
     transportStarted_ = true;
 }
 
 void PluginHost::fillTimeInfo()
 {
     timeInfo_ = VstTimeInfo{};
-    timeInfo_.samplePos = static_cast<double>(position_);
-    timeInfo_.sampleRate = sampleRate_;
-    timeInfo_.tempo = tempo_;
-    timeInfo_.ppqPos = static_cast<double>(position_) / sampleRate_ * tempo_ / 60.0;
+    timeInfo_.samplePos = static_cast<double>(timeline_.position);
+    timeInfo_.sampleRate = timeline_.sampleRate;
+    timeInfo_.tempo = timeline_.tempo;
+    timeInfo_.ppqPos = timeline_.beats();
     // Always 4/4 here, so a bar is four quarter notes.
-    timeInfo_.barStartPos = std::floor(timeInfo_.ppqPos / 4.0) * 4.0;
+    timeInfo_.barStartPos = timeline_.barStart();
     timeInfo_.timeSigNumerator = 4;
     timeInfo_.timeSigDenominator = 4;
     timeInfo_.flags = kVstTempoValid | kVstPpqPosValid | kVstBarsValid | kVstTimeSigValid;
@@ -379,7 +379,7 @@ intptr_t PluginHost::answer(int32_t opcode, int32_t index, intptr_t value, void*
     switch (opcode) {
     case audioMasterVersion: return kHostVersion;
     case audioMasterGetTime:
-        if (tempo_ <= 0.0) return 0;
+        if (!timeline_.hasTempo()) return 0;
         fillTimeInfo();
         return reinterpret_cast<intptr_t>(&timeInfo_);
     case audioMasterUpdateDisplay: return 1;
@@ -388,8 +388,8 @@ intptr_t PluginHost::answer(int32_t opcode, int32_t index, intptr_t value, void*
     case audioMasterAutomate:
     case audioMasterBeginEdit:
     case audioMasterEndEdit: return 1;
-    case audioMasterGetSampleRate: return static_cast<intptr_t>(sampleRate_);
-    case audioMasterGetBlockSize: return blockSize_;
+    case audioMasterGetSampleRate: return static_cast<intptr_t>(timeline_.sampleRate);
+    case audioMasterGetBlockSize: return timeline_.blockSize;
     // The editor's window follows the plug-in's size where the command has one.
     case audioMasterCanDo:
         return ptr && std::strcmp(static_cast<const char*>(ptr), "sizeWindow") == 0 && resizes() ? 1 : 0;

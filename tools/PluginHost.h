@@ -80,14 +80,14 @@ public:
     // outputs, for plug-ins that lack it). Advances the transport.
     void process(float** inputs, float** outputs, int frames) override;
     // Frames processed since resume().
-    int64_t position() const { return position_; }
+    int64_t position() const { return timeline_.position; }
 
     // Transport: a tempo makes audioMasterGetTime answer; zero or less
     // makes it answer null, as a host without a timeline does.
-    void setTempo(double bpm) override { tempo_ = bpm; }
-    double tempo() const { return tempo_; }
-    double sampleRate() const { return sampleRate_; }
-    int blockSize() const { return blockSize_; }
+    void setTempo(double bpm) override { timeline_.tempo = bpm; }
+    double tempo() const { return timeline_.tempo; }
+    double sampleRate() const { return timeline_.sampleRate; }
+    int blockSize() const { return timeline_.blockSize; }
 
     // Every request the plug-in makes lands here; public so that tests can
     // ask what the host would answer.
@@ -124,10 +124,7 @@ private:
     bool resumed_ = false;
     bool processing_ = false;
     bool transportStarted_ = false;
-    double sampleRate_ = 44100.0;
-    int blockSize_ = 512;
-    double tempo_ = 0.0;
-    int64_t position_ = 0;
+    Timeline timeline_;
     VstTimeInfo timeInfo_{};
     std::array<std::atomic<int>, 64> requests_{};
     std::ostream* log_ = nullptr;

@@ -348,10 +348,7 @@ struct Vst3PluginHost::Impl
     int programs = 0;
     int inputs = 0, outputs = 0;
 
-    double rate = 44100.0;
-    int block = 512;
-    double tempo = 0.0;
-    int64_t position = 0;
+    Timeline timeline;
     bool resumed = false;
     ParameterChanges pending;
     ParameterChanges reported;
@@ -634,9 +631,9 @@ std::string Vst3PluginHost::programName(int program)
     return "";
 }
 
-void Vst3PluginHost::setSampleRate(double rate) { impl_->rate = rate; }
-void Vst3PluginHost::setBlockSize(int frames) { impl_->block = frames; }
-void Vst3PluginHost::setTempo(double bpm) { impl_->tempo = bpm; }
+void Vst3PluginHost::setSampleRate(double rate) { impl_->timeline.sampleRate = rate; }
+void Vst3PluginHost::setBlockSize(int frames) { impl_->timeline.blockSize = frames; }
+void Vst3PluginHost::setTempo(double bpm) { impl_->timeline.tempo = bpm; }
 
 void Vst3PluginHost::resume()
 {
@@ -647,12 +644,12 @@ void Vst3PluginHost::resume()
     if (buses != kResultOk) h.request("setBusArrangements refused", resultText(buses));
     h.component->activateBus(kAudio, kInput, 0, 1);
     h.component->activateBus(kAudio, kOutput, 0, 1);
-    ProcessSetup setup{kRealtime, kSample32, h.block, h.rate};
+    ProcessSetup setup{kRealtime, kSample32, h.timeline.blockSize, h.timeline.sampleRate};
     const tresult setupResult = h.processor->setupProcessing(setup);
     if (setupResult != kResultOk) h.request("setupProcessing refused", resultText(setupResult));
     h.component->setActive(1);
     h.processor->setProcessing(1);
-    h.position = 0;
+    h.timeline.position = 0;
     h.resumed = true;
 }
 
@@ -681,15 +678,15 @@ void Vst3PluginHost::process(float** inputs, float** outputs, int frames)
     // The same timeline the VST 2.4 host gives: 4/4 at the tempo, playing
     // while resumed; no tempo, none.
     ProcessContext context{};
-    context.sampleRate = h.rate;
-    context.projectTimeSamples = h.position;
-    context.continousTimeSamples = h.position;
-    if (h.tempo > 0.0) {
+    context.sampleRate = h.timeline.sampleRate;
+    context.projectTimeSamples = h.timeline.position;
+    context.continousTimeSamples = h.timeline.position;
+    if (h.timeline.hasTempo()) {
         context.state |= ProcessContext::kTempoValid | ProcessContext::kProjectTimeMusicValid |
                          ProcessContext::kBarPositionValid | ProcessContext::kTimeSigValid;
-        context.tempo = h.tempo;
-        context.projectTimeMusic = static_cast<double>(h.position) / h.rate * h.tempo / 60.0;
-        context.barPositionMusic = std::floor(context.projectTimeMusic / 4.0) * 4.0;
+        context.tempo = h.timeline.tempo;
+        context.projectTimeMusic = h.timeline.beats();
+        context.barPositionMusic = h.timeline.barStart();
         context.timeSigNumerator = 4;
         context.timeSigDenominator = 4;
     }
@@ -709,7 +706,7 @@ void Vst3PluginHost::process(float** inputs, float** outputs, int frames)
     data.processContext = &context;
     h.processor->process(data);
     h.pending.clear();
-    h.position += frames;
+    h.timeline.position += frames;
 
     h.outputChanges.clear();
     for (int i = 0; i < h.reported.count; ++i) {
