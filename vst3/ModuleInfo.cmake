@@ -4,14 +4,7 @@
 # the module see what the factory would answer. A script rather than a
 # program, so cross builds write it too.
 #   cmake -DIDENTITY=... -DVST3_IDENTITY=... -DVERSION=x.y.z -DOUTPUT=... -P ModuleInfo.cmake
-function(read_text header name out)
-    file(STRINGS ${header} line REGEX "${name} = \"[^\"]*\"")
-    string(REGEX REPLACE ".*${name} = \"([^\"]*)\".*" "\\1" value "${line}")
-    if(value STREQUAL "")
-        message(FATAL_ERROR "${name} not found in ${header}")
-    endif()
-    set(${out} "${value}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/ReadIdentity.cmake)
 
 read_text(${IDENTITY} kParfelleName name)
 read_text(${IDENTITY} kParfelleVendor vendor)
