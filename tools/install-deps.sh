@@ -55,5 +55,7 @@ pkgs=(
     lv2-dev lilv-utils sordi jalv jackd2
     # the CLAP module, scanned by Qtractor's plug-in scanner
     qtractor
+    # the release: installer, package check, archives, the manual in HTML and its plots
+    nsis lintian zip unzip python3-markdown python3-matplotlib python3-numpy
 )
 $SUDO apt-get install -y -qq --no-install-recommends "${pkgs[@]}"

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Builds and tests every target: configure, build and ctest for each CMake
-# preset, the Windows ones under Wine, all GUI tests on a private Xvfb.
+# preset, the Windows ones under Wine, all GUI tests on a private Xvfb; then
+# makes a release (tools/release.sh) and installs it as users would, each
+# stage of tests/release/ one test.
 #
 # Usage: tools/test-all.sh [--preset P]... [--jobs N]
-#   --preset P   run only preset P (repeatable); default: every preset below
+#   --preset P   run only preset P (repeatable; "release" is the release and
+#                its install stages); default: every preset below
 #   --jobs N     parallel build and test jobs (default: number of cores)
 #
 # Ends with a summary table and, as its very last line, "N passed, N failed"
@@ -18,7 +21,7 @@
 set -uo pipefail
 
 # The Linux presets first: they build while the MinGW libraries do.
-all_presets=(linux-x64 linux-asan linux-tsan windows-x86 windows-x64)
+all_presets=(linux-x64 linux-asan linux-tsan windows-x86 windows-x64 release)
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/.." && pwd)
@@ -30,7 +33,7 @@ while [ $# -gt 0 ]; do
         --preset) [ $# -ge 2 ] || { echo "--preset needs a value" >&2; exit 2; }; presets+=("$2"); shift 2 ;;
         --preset=*) presets+=("${1#--preset=}"); shift ;;
         --jobs) [ $# -ge 2 ] || { echo "--jobs needs a value" >&2; exit 2; }; jobs=$2; shift 2 ;;
-        -h|--help) sed -n '2,17p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '2,20p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "unknown argument: $1 (see --help)" >&2; exit 2 ;;
     esac
 done
@@ -116,7 +119,7 @@ trap 'interrupted TERM 143' TERM
 # while the Linux presets build and test; the Windows presets wait for them.
 deps_log="$logs/mingw-deps.log"
 case " ${presets[*]} " in
-    *" windows-"*)
+    *" windows-"* | *" release "*)
         banner "MinGW libraries: building in the background (log: $deps_log)"
         "$root/tools/build-mingw-deps.sh" </dev/null >"$deps_log" 2>&1 &
         deps_pid=$!
@@ -174,11 +177,54 @@ count_cases() {
     grep -oE "\[  $kind  \] [0-9]+ tests?" "$junit" | awk '{s += $(NF-1)} END {print s + 0}'
 }
 
+# The release, then each stage of tests/release/ as one test (exit 77: skipped).
+run_release() {
+    local p=release version dist="$root/dist" stage rc name passed=0 total=0
+    wait_for_deps
+    banner "release: tools/release.sh (log: $logs/release.log)"
+    if "$root/tools/release.sh" --jobs "$jobs" </dev/null >"$logs/release.log" 2>&1; then
+        st_build[$p]=ok
+        tail -n 8 "$logs/release.log"
+    else
+        st_build[$p]=FAILED; n_fail[$p]=1; any_failed=1
+        tail -n 40 "$logs/release.log"
+        return
+    fi
+    version=$(sed -n 's/^version=//p' "$root/build/release-linux-x64/release.env")
+    for stage in dist linux-package windows-installer; do
+        banner "release: $stage"
+        case $stage in
+            dist) set -- "$dist" "$root/README.md" "$version" ;;
+            linux-package) set -- "$dist/parfelle_${version}_amd64.deb" "$dist/Parfelle-$version-linux-x86_64.tar.gz" \
+                "$root/build/release-stages/linux" ;;
+            windows-installer) set -- "$dist/Parfelle-$version-windows-setup.exe" "$dist/Parfelle-$version-windows.zip" \
+                "$root/build/release-windows-x64" "$root/build/release-windows-x86" "$root/build/release-stages/windows" ;;
+        esac
+        timeout "$timeout_s" "$root/tests/release/$stage-stage.sh" "$@" </dev/null 2>&1 | tee "$logs/release-$stage.log"
+        rc=${PIPESTATUS[0]}
+        name="release $stage"
+        if [ "$rc" -eq 77 ]; then
+            n_skip[$p]=$((n_skip[$p] + 1)); echo "skipped: $name"
+            continue
+        fi
+        total=$((total + 1))
+        if [ "$rc" -eq 0 ]; then passed=$((passed + 1)); else echo "FAILED: $name (exit $rc)"; any_failed=1; fi
+    done
+    n_pass[$p]=$passed; n_fail[$p]=$((total - passed))
+    st_tests[$p]="$passed/$total passed"
+    [ "${n_skip[$p]}" -eq 0 ] || st_tests[$p]+=", ${n_skip[$p]} skipped"
+}
+
 for p in "${presets[@]}"; do
     t0=$SECONDS current=$p
     done_presets+=("$p")
     st_conf[$p]="-"; st_build[$p]="-"; st_tests[$p]="-"; st_cases[$p]="-"
     n_pass[$p]=0; n_fail[$p]=0; n_skip[$p]=0
+    if [ "$p" = release ]; then
+        run_release
+        st_time[$p]=$((SECONDS - t0))
+        continue
+    fi
 
     [[ $p != windows-* ]] || wait_for_deps
     banner "$p: configure"
