@@ -8,6 +8,7 @@
 #   the archive's install.sh: installs into a scratch home and removes
 #   exactly what it put there; an unknown option, a home that does not exist
 #   and a folder it cannot write are refused with nothing installed.
+# Not as root, exit 77: the package goes into the system.
 #
 # Usage: linux-package-stage.sh PACKAGE.deb ARCHIVE.tar.gz SCRATCH
 set -uo pipefail
@@ -20,7 +21,10 @@ uri=https://www.haldrane.com/parfelle
 unset LV2_PATH LXVST_PATH VST_PATH VST3_PATH CLAP_PATH
 
 # ---- the package ---------------------------------------------------------------
-[ "$(id -u)" -eq 0 ] || { echo "FAIL: installing the package needs root"; exit 1; }
+if [ "$(id -u)" -ne 0 ]; then
+    echo "SKIP: installing the package into the system needs root"
+    exit 77
+fi
 previous=$(dpkg-query -W -f='${Status} ${Version}' parfelle 2>/dev/null | sed -n 's/^install ok installed //p')
 restore() {
     dpkg -r parfelle >/dev/null 2>&1
