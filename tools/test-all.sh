@@ -191,10 +191,11 @@ run_release() {
         return
     fi
     version=$(sed -n 's/^version=//p' "$root/build/release-linux-x64/release.env")
-    for stage in dist linux-package windows-installer; do
+    for stage in dist manual linux-package windows-installer; do
         banner "release: $stage"
         case $stage in
             dist) set -- "$dist" "$root/README.md" "$version" ;;
+            manual) set -- "$root/build/release-linux-x64/parfelle-host" "$root/build/release-stages/manual" ;;
             linux-package) set -- "$dist/parfelle_${version}_amd64.deb" "$dist/Parfelle-$version-linux-x86_64.tar.gz" \
                 "$root/build/release-stages/linux" ;;
             windows-installer) set -- "$dist/Parfelle-$version-windows-setup.exe" "$dist/Parfelle-$version-windows.zip" \
