@@ -47,6 +47,7 @@ say() { printf '\n==== %s ====\n' "$*"; }
 begin() { step=$1; say "$1"; }
 
 cd "$root"
+mkdir -p build
 rm -rf "$dist" "$partial"
 for tool in makensis dpkg-deb dpkg-shlibdeps zip lintian /usr/bin/python3; do
     command -v "$tool" >/dev/null || { step="set-up: $tool is missing (tools/install-deps.sh installs it)"; fail; }
