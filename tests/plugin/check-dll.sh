@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # A Windows build of a plug-in module exports its entry points by their plain
 # names (no @0 on 32-bit), imports only DLLs that every Windows has, and
-# needs no runtime DLL copied beside it. With --only, it exports nothing else.
-#   check-dll.sh OBJDUMP DLL [--only] EXPORT...
+# needs no runtime DLL copied beside it; its version resource names the
+# project's version and its header no link time (so a release is the same
+# bytes on every build). With --only, it exports nothing else.
+#   check-dll.sh OBJDUMP DLL VERSION [--only] EXPORT...
 set -euo pipefail
 objdump=$1
 dll=$2
-shift 2
+version=$3
+shift 3
 only=false
 if [ "${1:-}" = --only ]; then
     only=true
@@ -35,4 +38,11 @@ beside=$(find "$(dirname "$dll")" -maxdepth 1 \( -iname 'lib*.dll' -o -iname 'zl
 if [ -n "$beside" ]; then
     echo "runtime DLLs beside $dll, which a user would have to copy too:"; echo "$beside"; exit 1
 fi
-echo "exports: $*; imports: $(tr '\n' ' ' <<<"$imports")"
+# The version resource's texts are UTF-16: each name, then its value.
+for key in FileVersion ProductVersion; do
+    value=$(strings -el "$dll" | grep -A1 -x "$key" | sed -n 2p)
+    [ "$value" = "$version" ] || { echo "$dll: $key is '$value', not $version"; exit 1; }
+done
+grep -qE '^Time/Date\s+Thu Jan  1 00:00:00 1970$' <<<"$table" ||
+    { echo "$dll carries its link time:"; grep '^Time/Date' <<<"$table"; exit 1; }
+echo "exports: $*; imports: $(tr '\n' ' ' <<<"$imports"); version $version"
