@@ -58,6 +58,9 @@ if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
         { step="set-up: not a git checkout; set SOURCE_DATE_EPOCH"; fail; }
 fi
 export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C.UTF-8
+if [ -n "$(git -C "$root" status --porcelain --untracked-files=no 2>/dev/null)" ]; then
+    echo "release.sh: note: the tree has uncommitted changes; this release is not the commit's"
+fi
 umask 022
 
 begin "MinGW libraries"
