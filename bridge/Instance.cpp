@@ -167,7 +167,11 @@ std::vector<uint8_t> Instance::saveState() const
     for (int i = 0; i < SavedState::kPrograms; ++i) {
         HaldProgram* program = effect_->program(i);
         state.programs[i].setName(program->getName());
-        for (int p = 0; p < kParameterCount; ++p) state.programs[i].values[p] = program->getValue(p);
+        // A one-shot is an action, not a setting: saved at rest, so that a
+        // press not yet acted on neither fires on loading nor makes two
+        // otherwise equal states differ.
+        for (int p = 0; p < kParameterCount; ++p)
+            state.programs[i].values[p] = isOneShotParameter(p) ? 0.0f : program->getValue(p);
     }
     return state.encode();
 }

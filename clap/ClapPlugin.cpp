@@ -180,13 +180,18 @@ struct ClapPlugin::Calls
         info->defaultValue = d.defaultValue;
         return true;
     }
-    // What the effect holds, within the range the host was given.
+    // What the effect holds, within the range the host was given. A one-shot
+    // reads as at rest: once taken, by a block's events or by a flush, its
+    // press waits in the effect for the next block, which acts on it and
+    // writes back the 0 the host already reads.
     static bool CLAP_CALL parameterValue(const Plugin* plugin, Id id, double* value)
     {
         ClapPlugin* self = of(plugin);
         if (!self || !self->bridge_ || !isParameter(id) || !value) return false;
         const bridge::ParameterDescription d = bridge::describeParameter(static_cast<int>(id));
-        *value = std::min<double>(std::max<double>(self->bridge_->units(static_cast<int>(id)), d.minimum), d.maximum);
+        *value = d.isOneShot ? 0.0
+                             : std::min<double>(std::max<double>(self->bridge_->units(static_cast<int>(id)), d.minimum),
+                                                d.maximum);
         return true;
     }
     static bool CLAP_CALL valueToText(const Plugin* plugin, Id id, double value, char* text, uint32_t capacity)

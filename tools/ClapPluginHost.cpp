@@ -41,6 +41,7 @@ struct ClapPluginHost::Impl
 
     static void CLAP_CALL rescan(const Host* host, uint32_t flags)
     {
+        of(host).shown.clear();
         of(host).request("params.rescan", "flags " + std::to_string(flags));
     }
     static void CLAP_CALL clear(const Host* host, Id, uint32_t) { of(host).request("params.clear"); }
@@ -139,6 +140,7 @@ struct ClapPluginHost::Impl
             }
             h.blockEdits.push_back(edit);
             h.edits.push_back(edit);
+            if (edit.kind == 'p') h.shown[edit.id] = edit.value;
             if (h.log)
                 *h.log << "plug-in event: " << edit.kind << " #" << edit.id
                        << (edit.kind == 'p' ? " " + std::to_string(edit.value) : std::string()) << "\n";
@@ -184,6 +186,18 @@ struct ClapPluginHost::Impl
     bool initialised = false, active = false, processing = false, guiCreated = false;
     Timeline timeline;
     Events pending;  // values waiting for the next block
+    // As a host shows them: the values it set and those the plug-in's events
+    // told, until the plug-in asks for a rescan; the plug-in's own otherwise.
+    std::map<Id, double> shown;
+    double shownValue(int index) const
+    {
+        const Id id = info(index).id;
+        const auto found = shown.find(id);
+        if (found != shown.end()) return found->second;
+        double value = 0.0;
+        if (params && params->getValue) params->getValue(plugin, id, &value);
+        return value;
+    }
     std::vector<Edit> edits, blockEdits;
     std::vector<Id> timers;
     std::vector<int> descriptors;
@@ -299,7 +313,7 @@ std::string ClapPluginHost::parameterDisplay(int index)
     Impl& h = *impl_;
     char text[256] = {};
     if (!h.params || !h.params->valueToText ||
-        !h.params->valueToText(h.plugin, h.info(index).id, plainValue(index), text, sizeof text))
+        !h.params->valueToText(h.plugin, h.info(index).id, h.shownValue(index), text, sizeof text))
         return {};
     return text;
 }
@@ -308,7 +322,7 @@ float ClapPluginHost::parameter(int index)
 {
     const ParamInfo i = impl_->info(index);
     const double span = i.maxValue - i.minValue;
-    return span > 0.0 ? static_cast<float>((plainValue(index) - i.minValue) / span) : 0.0f;
+    return span > 0.0 ? static_cast<float>((impl_->shownValue(index) - i.minValue) / span) : 0.0f;
 }
 
 bool ClapPluginHost::setPlainValue(int index, double value)
@@ -321,6 +335,7 @@ bool ClapPluginHost::setPlainValue(int index, double value)
     event.noteId = -1;
     event.portIndex = event.channel = event.key = -1;
     event.value = value;
+    h.shown[event.paramId] = value;
     if (h.active) {
         if (h.pending.values.size() < kMostEvents) h.pending.values.push_back(event);
         return true;

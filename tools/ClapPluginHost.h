@@ -38,6 +38,9 @@ public:
     int parameterCount() const override;
     std::string parameterName(int index) override;
     std::string parameterLabel(int) override { return {}; }
+    // As a CLAP host shows them: the values it set or heard from the plug-in
+    // since the plug-in last asked for a rescan (a one-shot reads at rest in
+    // the plug-in while its press waits for the next block).
     std::string parameterDisplay(int index) override;
     float parameter(int index) override;
     // Outside processing through the plug-in's flush at once; while resumed,
@@ -88,6 +91,7 @@ public:
     const std::vector<Edit>& blockEdits() const;
     // The plug-in's own answers.
     uint32_t tail() const;
+    // What the plug-in itself answers.
     double plainValue(int index) const;
     bool setPlainValue(int index, double value);
     // Timers and descriptors the editor asked for.

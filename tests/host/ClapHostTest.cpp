@@ -54,7 +54,7 @@ TEST(ClapPlugin, ParametersAsTheTableHasThem)
         EXPECT_EQ(clap.host.parameterName(p), d.name);
         EXPECT_EQ(clap.host.plainValue(p), static_cast<double>(d.defaultValue));
         clap.host.setParameter(p, 1.0f);
-        EXPECT_EQ(clap.host.plainValue(p), static_cast<double>(d.maximum));
+        EXPECT_EQ(clap.host.plainValue(p), d.isOneShot ? 0.0 : static_cast<double>(d.maximum));
     }
     clap.host.setPlainValue(kFilterType, 2.0);
     EXPECT_EQ(clap.host.parameterDisplay(kFilterType), "Band");
@@ -202,9 +202,17 @@ TEST(ClapPlugin, BadCallsAndValuesAreRefusedOrHeld)
 }
 
 // A one-shot the effect acts on comes back at 0 as an event of the block;
-// the tail is endless, the latency none.
+// set through a flush instead (before any block), it reads and saves the
+// same as after that block; the tail is endless, the latency none.
 TEST(ClapPlugin, OneShotsComeBackAsEventsOfTheBlock)
 {
+    LoadedClap flushed;
+    ASSERT_TRUE(flushed.loaded);
+    ASSERT_TRUE(flushed.host.setPlainValue(kResync, 1.0));
+    ASSERT_TRUE(flushed.host.setPlainValue(kFeedback, 25.0));
+    std::vector<uint8_t> flushedState;
+    ASSERT_TRUE(flushed.host.saveState(flushedState));
+
     LoadedClap clap;
     ASSERT_TRUE(clap.loaded);
     EXPECT_GE(clap.host.tail(), static_cast<uint32_t>(INT32_MAX));
@@ -213,11 +221,16 @@ TEST(ClapPlugin, OneShotsComeBackAsEventsOfTheBlock)
     std::vector<float> left(64, 0.25f), right(64, 0.25f);
     float* buffers[2] = {left.data(), right.data()};
     clap.host.setPlainValue(kResync, 1.0);
+    clap.host.setPlainValue(kFeedback, 25.0);
     clap.host.process(buffers, buffers, 64);
     ASSERT_EQ(clap.host.blockEdits().size(), 1u);
     EXPECT_EQ(clap.host.blockEdits()[0].kind, 'p');
     EXPECT_EQ(clap.host.blockEdits()[0].id, static_cast<uint32_t>(kResync));
     EXPECT_EQ(clap.host.blockEdits()[0].value, 0.0);
+    std::vector<uint8_t> processedState;
+    ASSERT_TRUE(clap.host.saveState(processedState));
+    EXPECT_EQ(processedState, flushedState);
+    EXPECT_EQ(flushed.host.plainValue(kResync), clap.host.plainValue(kResync));
     clap.host.process(buffers, buffers, 64);
     EXPECT_TRUE(clap.host.blockEdits().empty());
 }
