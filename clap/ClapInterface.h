@@ -293,6 +293,24 @@ struct HostParams
     void(CLAP_CALL* requestFlush)(const Host* host);
 };
 
+// Pages of up to eight parameters for a host's hardware-style controls.
+constexpr const char* kExtRemoteControls = "clap.remote-controls/2";
+constexpr const char* kExtRemoteControlsDraft = "clap.remote-controls.draft/2";
+constexpr int kRemoteControlsPerPage = 8;
+struct RemoteControlsPage
+{
+    char sectionName[kNameSize];
+    Id pageId;
+    char pageName[kNameSize];
+    Id paramIds[kRemoteControlsPerPage];  // kInvalidId where a control is unused
+    bool isForPreset;
+};
+struct PluginRemoteControls
+{
+    uint32_t(CLAP_CALL* count)(const Plugin* plugin);
+    bool(CLAP_CALL* get)(const Plugin* plugin, uint32_t pageIndex, RemoteControlsPage* page);
+};
+
 struct InputStream
 {
     void* context;

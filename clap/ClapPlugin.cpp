@@ -34,6 +34,33 @@ const PluginDescriptor kDescriptor = {kVersion,
 
 bool isParameter(Id id) { return id < static_cast<Id>(bridge::kParameterCount); }
 
+// The editor's groups as remote-control pages, in the order the table first
+// names each; every group holds at most a page's worth of parameters.
+struct RemotePages
+{
+    int count = 0;
+    const char* names[bridge::kParameterCount] = {};
+    Id ids[bridge::kParameterCount][kRemoteControlsPerPage] = {};
+    int filled[bridge::kParameterCount] = {};
+
+    RemotePages()
+    {
+        for (int p = 0; p < bridge::kParameterCount; ++p) {
+            const char* group = bridge::describeParameter(p).group;
+            int page = 0;
+            while (page < count && std::strcmp(names[page], group) != 0) ++page;
+            if (page == count) names[count++] = group;
+            if (filled[page] < kRemoteControlsPerPage) ids[page][filled[page]++] = static_cast<Id>(p);
+        }
+    }
+};
+
+const RemotePages& remotePages()
+{
+    static const RemotePages pages;
+    return pages;
+}
+
 // A parameter's new value (in its units) told to the host, at the block's start.
 void pushValue(const OutputEvents* out, Id parameter, double value, uint32_t flags)
 {
@@ -257,6 +284,20 @@ struct ClapPlugin::Calls
         return true;
     }
 
+    static uint32_t CLAP_CALL remotePageCount(const Plugin*) { return static_cast<uint32_t>(remotePages().count); }
+    static bool CLAP_CALL remotePage(const Plugin*, uint32_t index, RemoteControlsPage* page)
+    {
+        const RemotePages& pages = remotePages();
+        if (!page || index >= static_cast<uint32_t>(pages.count)) return false;
+        std::memset(page, 0, sizeof *page);
+        copyText(page->sectionName, kParfelleName, sizeof page->sectionName);
+        copyText(page->pageName, pages.names[index], sizeof page->pageName);
+        page->pageId = index;
+        for (int slot = 0; slot < kRemoteControlsPerPage; ++slot)
+            page->paramIds[slot] = slot < pages.filled[index] ? pages.ids[index][slot] : kInvalidId;
+        return true;
+    }
+
     static uint32_t CLAP_CALL latency(const Plugin*) { return 0; }
     // Echoes recirculate through feedback up to 100 %, a filter that can ring
     // freely and a saturator: no finite tail fits every setting.
@@ -349,6 +390,7 @@ const void* CLAP_CALL ClapPlugin::Calls::extension(const Plugin*, const char* id
                                          valueToText,    textToValue,   flush};
     static const PluginState kState = {save, load};
     static const PluginLatency kLatency = {latency};
+    static const PluginRemoteControls kRemoteControls = {remotePageCount, remotePage};
     static const PluginTail kTail = {tail};
     static const PluginGui kGui = {guiApiSupported, guiPreferredApi, guiCreate,       guiDestroy,    guiScale,
                                    guiSize,         guiCanResize,    guiResizeHints,  guiAdjustSize, guiSetSize,
@@ -367,6 +409,8 @@ const void* CLAP_CALL ClapPlugin::Calls::extension(const Plugin*, const char* id
         {kExtParams, &kParams},
         {kExtState, &kState},
         {kExtLatency, &kLatency},
+        {kExtRemoteControls, &kRemoteControls},
+        {kExtRemoteControlsDraft, &kRemoteControls},
         {kExtTail, &kTail},
         {kExtGui, &kGui},
 #if !defined(_WIN32)

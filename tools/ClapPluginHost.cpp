@@ -180,6 +180,7 @@ struct ClapPluginHost::Impl
     const PluginGui* gui = nullptr;
     const PluginLatency* latencyExtension = nullptr;
     const PluginTail* tailExtension = nullptr;
+    const PluginRemoteControls* remoteControls = nullptr;
     const PluginTimerSupport* timerCalls = nullptr;
     const PluginPosixFdSupport* descriptorCalls = nullptr;
     std::string path;
@@ -264,6 +265,7 @@ bool ClapPluginHost::load(const std::string& path, std::string& error)
     h.gui = static_cast<const PluginGui*>(find(kExtGui));
     h.latencyExtension = static_cast<const PluginLatency*>(find(kExtLatency));
     h.tailExtension = static_cast<const PluginTail*>(find(kExtTail));
+    h.remoteControls = static_cast<const PluginRemoteControls*>(find(kExtRemoteControls));
     h.timerCalls = static_cast<const PluginTimerSupport*>(find(kExtTimerSupport));
     h.descriptorCalls = static_cast<const PluginPosixFdSupport*>(find(kExtPosixFdSupport));
     return true;
@@ -532,7 +534,30 @@ void ClapPluginHost::describe(std::ostream& out)
         << "\nLatency: " << latency() << " frames"
         << "\nTail: " << (tail() >= static_cast<uint32_t>(INT32_MAX) ? std::string("endless") : std::to_string(tail()))
         << "\nExtensions:" << (h.params ? " params" : "") << (h.state ? " state" : "") << (h.gui ? " gui" : "")
-        << (h.timerCalls ? " timer-support" : "") << (h.descriptorCalls ? " posix-fd-support" : "") << "\n";
+        << (h.timerCalls ? " timer-support" : "") << (h.descriptorCalls ? " posix-fd-support" : "")
+        << (h.remoteControls ? " remote-controls" : "") << "\n";
+    for (const RemotePage& page : remotePages()) {
+        out << "Remote controls \"" << page.name << "\":";
+        for (uint32_t id : page.ids) out << " #" << id;
+        out << "\n";
+    }
+}
+
+std::vector<ClapPluginHost::RemotePage> ClapPluginHost::remotePages() const
+{
+    const Impl& h = *impl_;
+    std::vector<RemotePage> pages;
+    const uint32_t count = h.remoteControls && h.remoteControls->count ? h.remoteControls->count(h.plugin) : 0;
+    for (uint32_t i = 0; i < count && i < 1000; ++i) {
+        RemoteControlsPage page{};
+        if (!h.remoteControls->get || !h.remoteControls->get(h.plugin, i, &page)) continue;
+        page.pageName[kNameSize - 1] = 0;
+        RemotePage seen{page.pageName, {}};
+        for (Id id : page.paramIds)
+            if (id != kInvalidId) seen.ids.push_back(id);
+        pages.push_back(seen);
+    }
+    return pages;
 }
 
 bool ClapPluginHost::saveState(std::vector<uint8_t>& state)

@@ -94,6 +94,13 @@ public:
     // What the plug-in itself answers.
     double plainValue(int index) const;
     bool setPlainValue(int index, double value);
+    // The remote-control pages: each page's name and its parameters' ids.
+    struct RemotePage
+    {
+        std::string name;
+        std::vector<uint32_t> ids;
+    };
+    std::vector<RemotePage> remotePages() const;
     // Timers and descriptors the editor asked for.
     int timers() const;
     int descriptors() const;

@@ -42,7 +42,8 @@ struct LoadedClap
 }  // namespace
 
 // Ids are the table's indices; ranges, defaults and names in the
-// parameter's units; texts both ways through the effect's own code.
+// parameter's units; texts both ways through the effect's own code; the
+// remote-control pages are the editor's groups.
 TEST(ClapPlugin, ParametersAsTheTableHasThem)
 {
     LoadedClap clap;
@@ -56,6 +57,19 @@ TEST(ClapPlugin, ParametersAsTheTableHasThem)
         clap.host.setParameter(p, 1.0f);
         EXPECT_EQ(clap.host.plainValue(p), d.isOneShot ? 0.0 : static_cast<double>(d.maximum));
     }
+    // Remote-control pages: the editor's groups, every parameter on one page.
+    std::vector<int> onPages(kParfelleParameterCount, 0);
+    for (const ClapPluginHost::RemotePage& page : clap.host.remotePages()) {
+        EXPECT_LE(page.ids.size(), 8u) << page.name;
+        for (uint32_t id : page.ids) {
+            ASSERT_LT(id, static_cast<uint32_t>(kParfelleParameterCount)) << page.name;
+            EXPECT_EQ(page.name, bridge::describeParameter(static_cast<int>(id)).group);
+            ++onPages[id];
+        }
+    }
+    EXPECT_EQ(clap.host.remotePages().size(), 6u);
+    EXPECT_EQ(onPages, std::vector<int>(kParfelleParameterCount, 1));
+
     clap.host.setPlainValue(kFilterType, 2.0);
     EXPECT_EQ(clap.host.parameterDisplay(kFilterType), "Band");
     clap.host.setPlainValue(kFilterCutoff, 2000.0);
