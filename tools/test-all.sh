@@ -201,7 +201,7 @@ run_release() {
             windows-installer) set -- "$dist/Parfelle-$version-windows-setup.exe" "$dist/Parfelle-$version-windows.zip" \
                 "$root/build/release-windows-x64" "$root/build/release-windows-x86" "$root/build/release-stages/windows" ;;
         esac
-        timeout "$timeout_s" "$root/tests/release/$stage-stage.sh" "$@" </dev/null 2>&1 | tee "$logs/release-$stage.log"
+        timeout "$timeout_s" bash "$root/tests/release/$stage-stage.sh" "$@" </dev/null 2>&1 | tee "$logs/release-$stage.log"
         rc=${PIPESTATUS[0]}
         name="release $stage"
         if [ "$rc" -eq 77 ]; then

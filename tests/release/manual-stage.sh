@@ -8,7 +8,8 @@ host=$1 scratch=$2
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 . "$here/stage-common.sh"
-rm -rf "$scratch"
+rm -rf "$scratch" "$scratch.log"
+mkdir -p "$(dirname "$scratch")"
 check "tools/manual-images.sh makes the pictures" \
     quietly "$scratch.log" env PARFELLE_HOST="$host" "$root/tools/manual-images.sh" "$scratch"
 for picture in $(grep -o '(images/[^)]*)' "$root/docs/MANUAL.md" | tr -d '()' | sort -u); do
