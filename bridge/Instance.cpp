@@ -43,6 +43,8 @@ Instance::Instance(AudioEffect* effect)
 {
     record_->user = this;
     timeInfo_.sampleRate = effect->getSampleRate();
+    bypassStep_ = static_cast<float>(1.0 / std::max(1.0, kBypassFadeSeconds * timeInfo_.sampleRate));
+    bypassInput_.resize(2 * kBypassFrames);
     dispatch(effOpen);
 }
 
@@ -63,6 +65,7 @@ bool Instance::setSampleRate(double rate)
 {
     if (!(rate > 0.0 && rate <= kHighestSampleRate)) return false;
     timeInfo_.sampleRate = rate;
+    bypassStep_ = static_cast<float>(1.0 / std::max(1.0, kBypassFadeSeconds * rate));
     dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(rate));
     return true;
 }
@@ -72,6 +75,8 @@ void Instance::setMaxBlockSize(int frames) { dispatch(effSetBlockSize, 0, frames
 void Instance::activate()
 {
     if (active_) return;
+    // A new start has nothing to fade from.
+    bypassShare_ = bypassed() ? 1.0f : 0.0f;
     dispatch(effMainsChanged, 0, 1);
     dispatch(effStartProcess);
     active_ = true;
@@ -123,17 +128,42 @@ void Instance::process(const float* const* inputs, float* const* outputs, uint32
     // processReplacing takes a signed count: no host hands 2^31 frames at
     // once, but the count must not wrap if one does.
     constexpr uint32_t kMostFrames = 1u << 30;
+    const float bypassTarget = bypassed() ? 1.0f : 0.0f;
     uint32_t done = 0;
     do {
-        const uint32_t n = std::min(frames - done, kMostFrames);
+        uint32_t n = std::min(frames - done, kMostFrames);
         float* in[2] = {const_cast<float*>(inputs[0] + done), const_cast<float*>(inputs[1] + done)};
         float* out[2] = {outputs[0] + done, outputs[1] + done};
+        const bool mixing = bypassShare_ != 0.0f || bypassTarget != 0.0f;
+        if (mixing) {
+            n = std::min(n, kBypassFrames);
+            std::copy(in[0], in[0] + n, bypassInput_.begin());
+            std::copy(in[1], in[1] + n, bypassInput_.begin() + kBypassFrames);
+        }
         record_->processReplacing(record_, in, out, static_cast<int32_t>(n));
+        if (mixing) mixBypass(out, n, bypassTarget);
         done += n;
     } while (done < frames);
 
     for (int p = 0; p < kParameterCount; ++p)
         if ((armed >> p & 1u) && effect_->getValue(p) == 0.0f) oneShotsWrittenBack_ |= 1u << p;
+}
+
+// output = input x share + effect x (1 - share), the share a straight line
+// between 0 and 1; wholly bypassed, the input itself.
+void Instance::mixBypass(float* const* outputs, uint32_t n, float target)
+{
+    const float* kept[2] = {bypassInput_.data(), bypassInput_.data() + kBypassFrames};
+    for (uint32_t i = 0; i < n; ++i) {
+        if (bypassShare_ < target)
+            bypassShare_ = std::min(target, bypassShare_ + bypassStep_);
+        else if (bypassShare_ > target)
+            bypassShare_ = std::max(target, bypassShare_ - bypassStep_);
+        for (int c = 0; c < 2; ++c) {
+            const float dry = kept[c][i];
+            outputs[c][i] = bypassShare_ == 1.0f ? dry : dry * bypassShare_ + outputs[c][i] * (1.0f - bypassShare_);
+        }
+    }
 }
 
 int Instance::programCount() const { return HaldAuBase::kProgramCount; }
@@ -164,6 +194,7 @@ std::vector<uint8_t> Instance::saveState() const
 {
     SavedState state;
     state.current = currentProgram();
+    state.bypassed = bypassed();
     for (int i = 0; i < SavedState::kPrograms; ++i) {
         HaldProgram* program = effect_->program(i);
         state.programs[i].setName(program->getName());
@@ -186,6 +217,7 @@ bool Instance::loadState(const uint8_t* data, size_t size)
         for (int p = 0; p < kParameterCount; ++p) program->setValue(p, state.programs[i].values[p]);
     }
     dispatch(effSetProgram, 0, state.current);
+    setBypassed(state.bypassed);
     showCurrentValues();
     return true;
 }

@@ -101,6 +101,15 @@ public:
     // mask of parameter bits, for formats that report such changes to the host.
     uint32_t oneShotsWrittenBack() const { return oneShotsWrittenBack_; }
 
+    // The host's bypass, for formats that let a plug-in own it (any thread).
+    // Bypassed, the output becomes the input, cross-faded over
+    // kBypassFadeSeconds both ways, while the effect goes on processing
+    // underneath, so that its echoes are where they would have been when the
+    // bypass ends. Saved and loaded with the state.
+    static constexpr double kBypassFadeSeconds = 0.01;
+    void setBypassed(bool bypassed) { bypassed_.store(bypassed, std::memory_order_relaxed); }
+    bool bypassed() const { return bypassed_.load(std::memory_order_relaxed); }
+
     // Programs (main thread).
     int programCount() const;
     int currentProgram() const;
@@ -151,6 +160,9 @@ private:
     intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* data = nullptr,
                       float opt = 0.0f) const;
     void showCurrentValues();
+    // Mixes the input kept in bypassInput_ into n frames of output at the
+    // bypass's share, moving that share towards target (audio thread).
+    void mixBypass(float* const* outputs, uint32_t n, float target);
 
     AudioEffect* audioEffect_;
     HaldParfelle* effect_;
@@ -159,6 +171,15 @@ private:
     bool editorOpen_ = false;
     VstTimeInfo timeInfo_{};
     uint32_t oneShotsWrittenBack_ = 0;
+    std::atomic<bool> bypassed_{false};
+    // Audio thread: the input's share of the output (0 processing, 1
+    // bypassed), its step a frame, and the input kept while it is not 0, for
+    // hosts that process in place. Blocks longer than the keeping room are
+    // processed in parts while the share is not 0.
+    static constexpr uint32_t kBypassFrames = 8192;
+    float bypassShare_ = 0.0f;
+    float bypassStep_ = 1.0f;
+    std::vector<float> bypassInput_;
     std::atomic<EditListener*> listener_{nullptr};
     EditorFrame* frame_ = nullptr;
 };

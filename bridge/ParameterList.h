@@ -11,6 +11,11 @@
 namespace bridge {
 
 constexpr int kParameterCount = kParfelleParameterCount;
+// Formats that let a plug-in own its bypass (VST3, CLAP, LV2) list one more
+// parameter after the table's, this one: on, the output is the input
+// (Instance::setBypassed). The editor does not show it.
+constexpr int kBypassParameter = kParameterCount;
+constexpr const char* kBypassName = "Bypass";
 
 struct ParameterDescription
 {

@@ -42,6 +42,16 @@ void SavedState::Program::setName(const char* text)
     std::memcpy(name, text, strnlen(text, kNameBytes - 1));
 }
 
+size_t SavedState::sizeFromHeader(const uint8_t* header)
+{
+    if (!header || std::memcmp(header, kMagic, 4) != 0) return 0;
+    switch (get32(header + 4)) {
+    case 1: return kBytesVersion1;
+    case kVersion: return kBytes;
+    default: return 0;
+    }
+}
+
 std::vector<uint8_t> SavedState::encode() const
 {
     std::vector<uint8_t> out(kMagic, kMagic + 4);
@@ -56,13 +66,15 @@ std::vector<uint8_t> SavedState::encode() const
         out.insert(out.end(), named.name, named.name + kNameBytes);
         for (float value : program.values) put32(out, bitsOf(value));
     }
+    put32(out, bypassed ? 1u : 0u);
     return out;
 }
 
 bool SavedState::decode(const uint8_t* data, size_t size)
 {
-    if (!data || size < kBytes || std::memcmp(data, kMagic, 4) != 0) return false;
-    if (get32(data + 4) != kVersion || get32(data + 8) != static_cast<uint32_t>(kParameterCount) ||
+    if (!data || size < kHeaderBytes) return false;
+    const size_t bytes = sizeFromHeader(data);
+    if (bytes == 0 || size < bytes || get32(data + 8) != static_cast<uint32_t>(kParameterCount) ||
         get32(data + 12) != static_cast<uint32_t>(kPrograms))
         return false;
     SavedState read;
@@ -79,6 +91,11 @@ bool SavedState::decode(const uint8_t* data, size_t size)
             at += 4;
             if (!std::isfinite(value)) return false;
         }
+    }
+    if (bytes == kBytes) {
+        const uint32_t flags = get32(at);
+        if (flags > 1u) return false;
+        read.bypassed = flags == 1u;
     }
     *this = read;
     return true;

@@ -3,12 +3,14 @@
 // a small versioned binary layout, little-endian throughout:
 //
 //   bytes 0-3    "PfSt"
-//   4-7          layout version, 1
+//   4-7          layout version, 2 (states of version 1 are read too)
 //   8-11         parameters per program, 21
 //   12-15        programs, 8
 //   16-19        the current program, 0..7
 //   then per program: its name in 32 bytes (zero-terminated, zero-filled)
-//   and its 21 values in units as 32-bit IEEE floats, in parameter order.
+//   and its 21 values in units as 32-bit IEEE floats, in parameter order;
+//   version 2 then ends with a word of flags: bit 0, the host's bypass on
+//   (other bits 0). A version 1 state reads as not bypassed.
 //
 // A state is read only whole and only when every part of it is sound, so a
 // refused state leaves nothing changed.
@@ -28,9 +30,10 @@ struct SavedState
 {
     static constexpr int kPrograms = HaldAuBase::kProgramCount;
     static constexpr int kNameBytes = HaldProgramBasic::kNameBytes;
-    static constexpr uint32_t kVersion = 1;
+    static constexpr uint32_t kVersion = 2;
     static constexpr size_t kHeaderBytes = 20;
-    static constexpr size_t kBytes = kHeaderBytes + kPrograms * (kNameBytes + kParameterCount * sizeof(float));
+    static constexpr size_t kBytesVersion1 = kHeaderBytes + kPrograms * (kNameBytes + kParameterCount * sizeof(float));
+    static constexpr size_t kBytes = kBytesVersion1 + 4;
 
     struct Program
     {
@@ -41,7 +44,11 @@ struct SavedState
     };
     int current = 0;
     Program programs[kPrograms];
+    bool bypassed = false;
 
+    // The size of the state whose first kHeaderBytes these are, by its
+    // version; 0 when they begin no state of ours.
+    static size_t sizeFromHeader(const uint8_t* header);
     std::vector<uint8_t> encode() const;
     // False, leaving this state as it was, for anything but a whole state of
     // this layout and version with finite values and terminated names. Bytes

@@ -33,6 +33,7 @@ const PluginDescriptor kDescriptor = {kVersion,
                                       kFeatures};
 
 bool isParameter(Id id) { return id < static_cast<Id>(bridge::kParameterCount); }
+constexpr Id kBypass = bridge::kBypassParameter;
 
 // The editor's groups as remote-control pages, in the order the table first
 // names each; every group holds at most a page's worth of parameters.
@@ -189,10 +190,18 @@ struct ClapPlugin::Calls
         return true;
     }
 
-    // Parameters: the table's 21, in their own units.
-    static uint32_t CLAP_CALL parameterCount(const Plugin*) { return bridge::kParameterCount; }
+    // Parameters: the table's 21, in their own units, then the bypass.
+    static uint32_t CLAP_CALL parameterCount(const Plugin*) { return bridge::kParameterCount + 1; }
     static bool CLAP_CALL parameterInfo(const Plugin*, uint32_t index, ParamInfo* info)
     {
+        if (index == kBypass && info) {
+            std::memset(info, 0, sizeof *info);
+            info->id = kBypass;
+            info->flags = kParamIsAutomatable | kParamIsStepped | kParamIsBypass;
+            copyText(info->name, bridge::kBypassName, sizeof info->name);
+            info->maxValue = 1.0;
+            return true;
+        }
         if (!isParameter(index) || !info) return false;
         const bridge::ParameterDescription d = bridge::describeParameter(static_cast<int>(index));
         std::memset(info, 0, sizeof *info);
@@ -214,6 +223,10 @@ struct ClapPlugin::Calls
     static bool CLAP_CALL parameterValue(const Plugin* plugin, Id id, double* value)
     {
         ClapPlugin* self = of(plugin);
+        if (self && self->bridge_ && id == kBypass && value) {
+            *value = self->bridge_->bypassed() ? 1.0 : 0.0;
+            return true;
+        }
         if (!self || !self->bridge_ || !isParameter(id) || !value) return false;
         const bridge::ParameterDescription d = bridge::describeParameter(static_cast<int>(id));
         *value = d.isOneShot ? 0.0
@@ -224,6 +237,10 @@ struct ClapPlugin::Calls
     static bool CLAP_CALL valueToText(const Plugin* plugin, Id id, double value, char* text, uint32_t capacity)
     {
         ClapPlugin* self = of(plugin);
+        if (id == kBypass && text && capacity > 0 && std::isfinite(value)) {
+            copyText(text, value >= 0.5 ? "On" : "Off", capacity);
+            return true;
+        }
         if (!self || !self->bridge_ || !isParameter(id) || !text || capacity == 0 || !std::isfinite(value))
             return false;
         const int p = static_cast<int>(id);
@@ -236,6 +253,10 @@ struct ClapPlugin::Calls
     static bool CLAP_CALL textToValue(const Plugin* plugin, Id id, const char* text, double* value)
     {
         ClapPlugin* self = of(plugin);
+        if (id == kBypass && text && value && (std::strcmp(text, "On") == 0 || std::strcmp(text, "Off") == 0)) {
+            *value = std::strcmp(text, "On") == 0 ? 1.0 : 0.0;
+            return true;
+        }
         float units = 0.0f;
         if (!self || !self->bridge_ || !isParameter(id) || !text || !value ||
             !self->bridge_->unitsFromText(static_cast<int>(id), text, units))
@@ -471,6 +492,8 @@ void ClapPlugin::takeEvents(const InputEvents* in)
         const auto* event = reinterpret_cast<const ParamValueEvent*>(header);
         if (isParameter(event->paramId))
             bridge_->setUnits(static_cast<int>(event->paramId), static_cast<float>(event->value));
+        else if (event->paramId == kBypass && !std::isnan(event->value))
+            bridge_->setBypassed(event->value >= 0.5);
     }
 }
 

@@ -61,11 +61,15 @@ void Lv2Effect::connect(uint32_t port, void* data)
         outputs_[port - lv2port::kAudioOutLeft] = static_cast<float*>(data);
     else if (port == lv2port::kTimePosition)
         positions_ = static_cast<const LV2_Atom_Sequence*>(data);
+    else if (port == lv2port::kEnabled)
+        enabled_ = static_cast<const float*>(data);
 }
 
 void Lv2Effect::run(uint32_t frames)
 {
     applyPortValues();
+    // What is not a number leaves the bypass as it was.
+    if (enabled_ && *enabled_ == *enabled_) bridge_->setBypassed(*enabled_ < 0.5f);
     readTransport();
     bridge_->setTransport(transport_);
     bridge_->process(inputs_, outputs_, frames);

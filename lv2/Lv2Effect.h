@@ -54,6 +54,7 @@ private:
     const float* inputs_[2] = {};
     float* outputs_[2] = {};
     const LV2_Atom_Sequence* positions_ = nullptr;
+    const float* enabled_ = nullptr;
 
     struct Urids
     {

@@ -1,6 +1,6 @@
 // The LV2 plug-in's ports, derived from the effect's parameter table: port i
 // is parameter i (0..20) in the parameter's own units, then the four audio
-// ports and the optional time-position input.
+// ports, the optional time-position input and the host's bypass ("enabled").
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,8 @@ constexpr uint32_t kAudioInRight = kAudioInLeft + 1;
 constexpr uint32_t kAudioOutLeft = kAudioInLeft + 2;
 constexpr uint32_t kAudioOutRight = kAudioInLeft + 3;
 constexpr uint32_t kTimePosition = kAudioInLeft + 4;
-constexpr uint32_t kCount = kTimePosition + 1;
+constexpr uint32_t kEnabled = kTimePosition + 1;  // the host's bypass, inverted: 0 bypasses
+constexpr uint32_t kCount = kEnabled + 1;
 
 inline constexpr const char* kPluginUri = "https://www.haldrane.com/parfelle";
 inline constexpr const char* kUiUri = "https://www.haldrane.com/parfelle#ui";

@@ -142,7 +142,17 @@ std::string pluginData(const std::string& binary)
         << "        lv2:portProperty lv2:connectionOptional ;\n"
         << "        lv2:index " << lv2port::kTimePosition << " ;\n"
         << "        lv2:symbol \"time\" ;\n"
-        << "        lv2:name \"Host Transport\"\n    ] .\n\n";
+        << "        lv2:name \"Host Transport\"\n    ] , [\n"
+        // The host's bypass: 0 bypasses (the plug-in cross-fades to its input).
+        << "        a lv2:InputPort , lv2:ControlPort ;\n"
+        << "        lv2:index " << lv2port::kEnabled << " ;\n"
+        << "        lv2:symbol \"enabled\" ;\n"
+        << "        lv2:name \"Enabled\" ;\n"
+        << "        lv2:designation lv2:enabled ;\n"
+        << "        lv2:default 1 ;\n"
+        << "        lv2:minimum 0 ;\n"
+        << "        lv2:maximum 1 ;\n"
+        << "        lv2:portProperty lv2:toggled , lv2:integer\n    ] .\n\n";
 
     out << uri(lv2port::kUiUri) << "\n"
         << "    a ui:X11UI ;\n"

@@ -154,13 +154,18 @@ struct ClapPluginHost::Impl
                     "1",      extension, requestRestart,  requestProcess, requestCallback};
     }
 
+    // Parameters by the host's position among those listed.
     ParamInfo info(int index) const
     {
         ParamInfo i{};
-        if (params && params->getInfo) params->getInfo(plugin, static_cast<uint32_t>(index), &i);
+        if (params && params->getInfo && index >= 0 && static_cast<size_t>(index) < listed.size())
+            params->getInfo(plugin, listed[static_cast<size_t>(index)], &i);
         return i;
     }
 
+    // A plain value to the plug-in: an event of the next block while active,
+    // else through flush at once.
+    bool setValue(Id id, double value);
     // Plain values to the plug-in outside a block: through flush at once.
     void flushValues(Events& events)
     {
@@ -181,6 +186,8 @@ struct ClapPluginHost::Impl
     const PluginLatency* latencyExtension = nullptr;
     const PluginTail* tailExtension = nullptr;
     const PluginRemoteControls* remoteControls = nullptr;
+    std::vector<uint32_t> listed;  // the plug-in's parameter indices the host lists
+    Id bypass = kInvalidId;
     const PluginTimerSupport* timerCalls = nullptr;
     const PluginPosixFdSupport* descriptorCalls = nullptr;
     std::string path;
@@ -268,6 +275,16 @@ bool ClapPluginHost::load(const std::string& path, std::string& error)
     h.remoteControls = static_cast<const PluginRemoteControls*>(find(kExtRemoteControls));
     h.timerCalls = static_cast<const PluginTimerSupport*>(find(kExtTimerSupport));
     h.descriptorCalls = static_cast<const PluginPosixFdSupport*>(find(kExtPosixFdSupport));
+    // The parameters, less the bypass, which a host shows apart.
+    const uint32_t count = h.params && h.params->count ? std::min<uint32_t>(h.params->count(h.plugin), 100000) : 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        ParamInfo info{};
+        if (!h.params->getInfo || !h.params->getInfo(h.plugin, i, &info)) continue;
+        if (info.flags & kParamIsBypass)
+            h.bypass = info.id;
+        else
+            h.listed.push_back(i);
+    }
     return true;
 }
 
@@ -295,10 +312,7 @@ int channelsOf(const PluginAudioPorts* ports, const Plugin* plugin, bool input)
 int ClapPluginHost::inputCount() const { return channelsOf(impl_->ports, impl_->plugin, true); }
 int ClapPluginHost::outputCount() const { return channelsOf(impl_->ports, impl_->plugin, false); }
 
-int ClapPluginHost::parameterCount() const
-{
-    return impl_->params ? static_cast<int>(std::min<uint32_t>(impl_->params->count(impl_->plugin), 100000)) : 0;
-}
+int ClapPluginHost::parameterCount() const { return static_cast<int>(impl_->listed.size()); }
 
 std::string ClapPluginHost::parameterName(int index) { return impl_->info(index).name; }
 
@@ -329,11 +343,18 @@ float ClapPluginHost::parameter(int index)
 
 bool ClapPluginHost::setPlainValue(int index, double value)
 {
-    Impl& h = *impl_;
-    if (!h.params || index < 0 || index >= parameterCount()) return false;
+    if (!impl_->params || index < 0 || index >= parameterCount()) return false;
+    return impl_->setValue(impl_->info(index).id, value);
+}
+
+bool ClapPluginHost::setBypass(bool on) { return impl_->bypass != kInvalidId && impl_->setValue(impl_->bypass, on); }
+
+bool ClapPluginHost::Impl::setValue(Id id, double value)
+{
+    Impl& h = *this;
     ParamValueEvent event{};
     event.header = {sizeof event, 0, kCoreEventSpace, kEventParamValue, 0};
-    event.paramId = h.info(index).id;
+    event.paramId = id;
     event.noteId = -1;
     event.portIndex = event.channel = event.key = -1;
     event.value = value;

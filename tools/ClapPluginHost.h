@@ -46,6 +46,7 @@ public:
     // Outside processing through the plug-in's flush at once; while resumed,
     // as an event of the next block.
     void setParameter(int index, float normalised) override;
+    bool setBypass(bool on) override;
 
     int programCount() const override { return 0; }
     void selectProgram(int) override {}

@@ -56,6 +56,10 @@ public:
     virtual std::string parameterDisplay(int index) = 0;
     virtual float parameter(int index) = 0;
     virtual void setParameter(int index, float normalised) = 0;
+    // The host's bypass, where the format lets the plug-in own it (it is
+    // then not among the parameters): as a value of the next block, as the
+    // host's others. False where the plug-in has none.
+    virtual bool setBypass(bool) { return false; }
 
     virtual int programCount() const = 0;
     virtual void selectProgram(int program) = 0;

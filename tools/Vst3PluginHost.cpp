@@ -344,6 +344,8 @@ struct Vst3PluginHost::Impl
     std::vector<ParameterInfo> parameters;
     ParameterInfo programParameter{};
     bool hasProgramParameter = false;
+    ParameterInfo bypassParameter{};
+    bool hasBypassParameter = false;
     ProgramListID programList = -1;
     int programs = 0;
     int inputs = 0, outputs = 0;
@@ -459,6 +461,9 @@ void Vst3PluginHost::Impl::readLayout()
         if (info.flags & ParameterInfo::kIsProgramChange) {
             programParameter = info;
             hasProgramParameter = true;
+        } else if (info.flags & ParameterInfo::kIsBypass) {
+            bypassParameter = info;
+            hasBypassParameter = true;
         } else {
             parameters.push_back(info);
         }
@@ -596,6 +601,15 @@ void Vst3PluginHost::setParameter(int index, float normalised)
     const ParamID id = parameterId(index);
     impl_->controller->setParamNormalized(id, normalised);
     impl_->pending.set(id, normalised);
+}
+
+bool Vst3PluginHost::setBypass(bool on)
+{
+    Impl& h = *impl_;
+    if (!h.hasBypassParameter) return false;
+    h.controller->setParamNormalized(h.bypassParameter.id, on ? 1.0 : 0.0);
+    h.pending.set(h.bypassParameter.id, on ? 1.0 : 0.0);
+    return true;
 }
 
 int Vst3PluginHost::programCount() const { return impl_->programs; }

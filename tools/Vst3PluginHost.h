@@ -44,6 +44,7 @@ public:
     std::string parameterDisplay(int index) override;
     float parameter(int index) override;
     void setParameter(int index, float normalised) override;
+    bool setBypass(bool on) override;
 
     int programCount() const override;
     void selectProgram(int program) override;

@@ -415,6 +415,7 @@ struct ParameterInfo
         kIsReadOnly = 1 << 1,
         kIsList = 1 << 3,
         kIsProgramChange = 1 << 15,
+        kIsBypass = 1 << 16,
     };
     ParamID id;
     String128 title;

@@ -143,14 +143,20 @@ tresult VST3_API Vst3Plugin::setActive(TBool state)
 tresult Vst3Plugin::readState(IBStream* stream, bool apply)
 {
     if (!stream) return kInvalidArgument;
-    // Exactly one state is read: a host may keep more after it in the stream.
+    // Exactly one state is read, its header telling its length: a host may
+    // keep more after it in the stream.
     uint8_t bytes[bridge::SavedState::kBytes];
     int32_t got = 0;
-    while (got < static_cast<int32_t>(sizeof bytes)) {
-        int32_t read = 0;
-        if (stream->read(bytes + got, static_cast<int32_t>(sizeof bytes) - got, &read) != kResultOk || read <= 0) break;
-        got += read;
-    }
+    auto readUpTo = [&](size_t wanted) {
+        while (got < static_cast<int32_t>(wanted)) {
+            int32_t read = 0;
+            if (stream->read(bytes + got, static_cast<int32_t>(wanted) - got, &read) != kResultOk || read <= 0) break;
+            got += read;
+        }
+    };
+    readUpTo(bridge::SavedState::kHeaderBytes);
+    if (got == static_cast<int32_t>(bridge::SavedState::kHeaderBytes))
+        readUpTo(bridge::SavedState::sizeFromHeader(bytes));
     if (apply) return bridge_->loadState(bytes, static_cast<size_t>(got)) ? kResultOk : kResultFalse;
     bridge::SavedState state;
     return state.decode(bytes, static_cast<size_t>(got)) ? kResultOk : kResultFalse;
@@ -234,6 +240,8 @@ tresult VST3_API Vst3Plugin::process(ProcessData& data)
             const ParamID id = queue->getParameterId();
             if (isParameter(id))
                 bridge_->setNormalised(static_cast<int>(id), value);
+            else if (id == kBypassParameter && value == value)
+                bridge_->setBypassed(value >= 0.5);
             else if (id == kProgramParameter && value == value)
                 bridge_->selectProgram(programOf(value));
         }
@@ -275,14 +283,23 @@ tresult VST3_API Vst3Plugin::process(ProcessData& data)
 
 tresult VST3_API Vst3Plugin::Controller::setComponentState(IBStream* state) { return plugin_.readState(state, false); }
 
-int32_t VST3_API Vst3Plugin::Controller::getParameterCount() { return bridge::kParameterCount + 1; }
+// The table's parameters, the bypass, then the program change.
+int32_t VST3_API Vst3Plugin::Controller::getParameterCount() { return bridge::kParameterCount + 2; }
 
 tresult VST3_API Vst3Plugin::Controller::getParameterInfo(int32_t index, ParameterInfo& info)
 {
-    if (index < 0 || index > bridge::kParameterCount) return kInvalidArgument;
+    if (index < 0 || index > bridge::kParameterCount + 1) return kInvalidArgument;
     std::memset(&info, 0, sizeof info);
     info.unitId = kRootUnitId;
-    if (index == bridge::kParameterCount) {
+    if (index == bridge::kBypassParameter) {
+        info.id = kBypassParameter;
+        copyText(info.title, bridge::kBypassName, 128);
+        copyText(info.shortTitle, bridge::kBypassName, 128);
+        info.stepCount = 1;
+        info.flags = ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass;
+        return kResultOk;
+    }
+    if (index == bridge::kParameterCount + 1) {
         info.id = kProgramParameter;
         copyText(info.title, kProgramTitle, 128);
         copyText(info.shortTitle, kProgramTitle, 128);
@@ -310,6 +327,8 @@ tresult VST3_API Vst3Plugin::Controller::getParamStringByValue(ParamID id, Param
                                            bridge::unitsFromNormalised(static_cast<int>(id), normalised));
     else if (id == kProgramParameter)
         shown = plugin_.bridge_->programName(plugin_.programOf(normalised));
+    else if (id == kBypassParameter)
+        shown = normalised >= 0.5 ? "On" : "Off";
     else
         return kInvalidArgument;
     copyText(text, shown.c_str(), 128);
@@ -327,6 +346,10 @@ tresult VST3_API Vst3Plugin::Controller::getParamValueByString(ParamID id, char1
                 return kResultOk;
             }
         return kResultFalse;
+    }
+    if (id == kBypassParameter && (wanted == "On" || wanted == "Off")) {
+        normalised = wanted == "On" ? 1.0 : 0.0;
+        return kResultOk;
     }
     if (!plugin_.isParameter(id)) return kInvalidArgument;
     float units = 0.0f;
@@ -353,6 +376,7 @@ ParamValue VST3_API Vst3Plugin::Controller::getParamNormalized(ParamID id)
 {
     if (plugin_.isParameter(id)) return plugin_.bridge_->normalised(static_cast<int>(id));
     if (id == kProgramParameter) return plugin_.valueOfProgram(plugin_.bridge_->currentProgram());
+    if (id == kBypassParameter) return plugin_.bridge_->bypassed() ? 1.0 : 0.0;
     return 0.0;
 }
 
@@ -362,7 +386,12 @@ tresult VST3_API Vst3Plugin::Controller::setParamNormalized(ParamID id, ParamVal
         plugin_.bridge_->setNormalised(static_cast<int>(id), normalised);
         return kResultOk;
     }
-    if (id != kProgramParameter || normalised != normalised) return kInvalidArgument;
+    if (normalised != normalised) return kInvalidArgument;
+    if (id == kBypassParameter) {
+        plugin_.bridge_->setBypassed(normalised >= 0.5);
+        return kResultOk;
+    }
+    if (id != kProgramParameter) return kInvalidArgument;
     const int program = plugin_.programOf(normalised);
     if (program != plugin_.bridge_->currentProgram()) {
         plugin_.bridge_->selectProgram(program);

@@ -27,8 +27,10 @@ class Vst3Plugin final : public IComponent,
                          private bridge::EditListener
 {
 public:
-    // The program list as one more parameter, after the table's 21.
+    // After the table's 21 parameters: the host's bypass, and the program
+    // list as one more parameter.
     static constexpr ParamID kProgramParameter = 1000;
+    static constexpr ParamID kBypassParameter = bridge::kBypassParameter;
     static constexpr ProgramListID kProgramList = 1;
 
     // Null when the effect cannot be made; the caller holds one reference.

@@ -3,7 +3,7 @@
 without the plug-in: Ardour keeps it as a VST3 preset (base64 in <chunk>),
 whose component chunk is the plug-in's own layout ("PfSt", version,
 parameter and program counts, the current program, then each program's
-32-byte name and 21 little-endian floats).
+32-byte name and 21 little-endian floats; version 2 then a word of flags).
 
   stage_state.py rename SESSION I=NAME...    gives program I the name NAME
   stage_state.py check SESSION EXPECTED REPORTED I=NAME...
@@ -46,7 +46,7 @@ def read_session(path):
 
 def parse_state(state):
     magic, version, parameters, programs, current = struct.unpack_from("<4sIIII", state, 0)
-    if magic != b"PfSt" or version != 1 or parameters != 21 or programs != 8 or len(state) < 20 + 8 * PROGRAM:
+    if magic != b"PfSt" or version not in (1, 2) or parameters != 21 or programs != 8 or len(state) < 20 + 8 * PROGRAM:
         sys.exit("not a state of Parfelle's layout: %r" % state[:20])
     out = []
     for p in range(programs):

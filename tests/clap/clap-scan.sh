@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The CLAP module as a host finds it: it exports clap_entry and nothing else,
 # and Qtractor's plug-in scanner (headless) lists one plug-in, Parfelle, with
-# a stereo input and output, no MIDI, 21 parameters, an editor and its state.
+# a stereo input and output, no MIDI, 22 parameters (the bypass too), an editor
+# and its state.
 #
 # Usage: clap-scan.sh MODULE
 set -euo pipefail
@@ -23,7 +24,7 @@ line=$(printf 'CLAP:%s\n' "$module" | QT_QPA_PLATFORM=offscreen timeout 60 "$sca
 IFS='|' read -r type name audio midi params flags path _ <<<"$line"
 if [ "$type|$name|$path" = "CLAP|Parfelle|$module" ]; then pass "Qtractor lists Parfelle"; else fail "Qtractor's line: $line"; fi
 if [ "$audio|$midi" = "2:2|0:0" ]; then pass "two channels in and out, no MIDI"; else fail "ports $audio, MIDI $midi"; fi
-if [ "${params%%:*}" = 21 ]; then pass "21 parameters"; else fail "parameters $params"; fi
+if [ "${params%%:*}" = 22 ]; then pass "22 parameters: the 21 and the bypass"; else fail "parameters $params"; fi
 case ",$flags," in
 *,GUI,*) pass "an editor" ;;
 *) fail "flags $flags: no GUI" ;;

@@ -157,7 +157,9 @@ TEST(ClapPlugin, BadCallsAndValuesAreRefusedOrHeld)
     const auto* params = static_cast<const clap::PluginParams*>(plugin->getExtension(plugin, clap::kExtParams));
     ASSERT_NE(params, nullptr);
     clap::ParamInfo info{};
-    EXPECT_FALSE(params->getInfo(plugin, kParfelleParameterCount, &info));
+    EXPECT_FALSE(params->getInfo(plugin, kParfelleParameterCount + 1, &info));
+    ASSERT_TRUE(params->getInfo(plugin, kParfelleParameterCount, &info));
+    EXPECT_EQ(info.flags & clap::kParamIsBypass, clap::kParamIsBypass) << "the host's bypass";
     ASSERT_TRUE(params->getInfo(plugin, kBeatDivisor, &info));
     EXPECT_EQ(info.flags & (clap::kParamIsStepped | clap::kParamIsEnum | clap::kParamIsAutomatable),
               clap::kParamIsStepped | clap::kParamIsEnum | clap::kParamIsAutomatable);

@@ -189,12 +189,74 @@ TEST(PluginFormats, ProcessingAllocatesNothing)
     }
 }
 
+// The host's bypass, in the formats that let the plug-in own it: switched
+// on, the output fades to the input with no step larger than the signal's
+// own (a slow wave: a switch without a fade jumps by the echo, far more) and
+// is then the input itself; switched off, it fades back and is then,
+// sample for sample, what an instance never bypassed plays: the echoes ran on.
+TEST(PluginFormats, BypassCrossFadesAndTheEchoesRunOn)
+{
+    // The echoes of the default one-second window have begun by the switch.
+    constexpr int kBlock = 256, kBlocks = 300, kOn = 200, kOff = 260;
+    constexpr int kFaded = 441 + kBlock;  // 10 ms at 44.1 kHz, to the next block's end
+    std::vector<float> input[2];
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < kBlock * kBlocks; ++i)
+            input[c].push_back(0.5f * std::sin(0.00627f * static_cast<float>(i) + static_cast<float>(c)) *
+                               (0.75f + 0.25f * std::sin(0.0003f * static_cast<float>(i))));
+    for (const std::string& path : {vst3Bundle(), clapModule()}) {
+        std::vector<float> played[2][2];  // [bypassed, never][channel]
+        for (int run = 0; run < 2; ++run) {
+            std::unique_ptr<HostedPlugin> plugin = pluginFor(path);
+            std::string error;
+            ASSERT_TRUE(plugin->load(path, error)) << error;
+            plugin->setSampleRate(44100.0);
+            plugin->setBlockSize(kBlock);
+            plugin->resume();
+            std::vector<float> out[2] = {std::vector<float>(kBlock), std::vector<float>(kBlock)};
+            for (int b = 0; b < kBlocks; ++b) {
+                if (run == 0 && (b == kOn || b == kOff)) {
+                    ASSERT_TRUE(plugin->setBypass(b == kOn)) << path;
+                }
+                float* in[2] = {input[0].data() + b * kBlock, input[1].data() + b * kBlock};
+                float* outs[2] = {out[0].data(), out[1].data()};
+                plugin->process(in, outs, kBlock);
+                for (int c = 0; c < 2; ++c) played[run][c].insert(played[run][c].end(), out[c].begin(), out[c].end());
+            }
+        }
+        for (int c = 0; c < 2; ++c) {
+            SCOPED_TRACE(path + ", channel " + std::to_string(c));
+            const std::vector<float>& bypassed = played[0][c];
+            const std::vector<float>& never = played[1][c];
+            float ownStep = 0.0f, stepAtSwitch = 0.0f;
+            for (size_t i = 1; i < never.size(); ++i) {
+                ownStep =
+                    std::max({ownStep, std::fabs(never[i] - never[i - 1]), std::fabs(input[c][i] - input[c][i - 1])});
+                const int block = static_cast<int>(i) / kBlock;
+                if (block == kOn || block == kOff)
+                    stepAtSwitch = std::max(stepAtSwitch, std::fabs(bypassed[i] - bypassed[i - 1]));
+            }
+            EXPECT_GT(stepAtSwitch, 0.0f);
+            EXPECT_LE(stepAtSwitch, ownStep);
+            for (int i = 0; i < kOn * kBlock; ++i) ASSERT_EQ(bypassed[i], never[i]) << i;
+            EXPECT_NE(never[kOn * kBlock + kFaded], input[c][kOn * kBlock + kFaded]) << "the echoes are heard";
+            for (int i = kOn * kBlock + kFaded; i < kOff * kBlock; ++i) ASSERT_EQ(bypassed[i], input[c][i]) << i;
+            for (size_t i = kOff * kBlock + kFaded; i < never.size(); ++i) ASSERT_EQ(bypassed[i], never[i]) << i;
+        }
+    }
+}
+
 TEST(Vst3Plugin, ListsParametersAndProgramsAsTheTableHasThem)
 {
     LoadedVst3 vst3;
     ASSERT_TRUE(vst3.loaded);
     vst3::IEditController* controller = vst3.host.controller();
-    ASSERT_EQ(controller->getParameterCount(), kParameters + 1);
+    ASSERT_EQ(controller->getParameterCount(), kParameters + 2);
+    vst3::ParameterInfo bypass{};
+    ASSERT_EQ(controller->getParameterInfo(kParameters, bypass), vst3::kResultOk);
+    EXPECT_EQ(ascii(bypass.title), "Bypass");
+    EXPECT_EQ(bypass.stepCount, 1);
+    EXPECT_EQ(bypass.flags, vst3::ParameterInfo::kCanAutomate | vst3::ParameterInfo::kIsBypass);
     // Worked out from the table by hand: steps of the lists, switches and beats.
     const int steps[kParameters] = {0, 0, 0, 0, 1, 1, 15, 5, 1, 0, 0, 0, 0, 0, 0, 0, 1, 1, 15, 5, 1};
     PluginHost vst2;
@@ -239,7 +301,7 @@ TEST(Vst3Plugin, ListsParametersAndProgramsAsTheTableHasThem)
     }
 
     vst3::ParameterInfo program{};
-    ASSERT_EQ(controller->getParameterInfo(kParameters, program), vst3::kResultOk);
+    ASSERT_EQ(controller->getParameterInfo(kParameters + 1, program), vst3::kResultOk);
     EXPECT_EQ(program.flags, vst3::ParameterInfo::kIsProgramChange | vst3::ParameterInfo::kIsList);
     EXPECT_EQ(program.stepCount, 7);
     ASSERT_EQ(vst3.host.programCount(), 8);
@@ -256,9 +318,11 @@ TEST(Vst3Plugin, StateComesBackWholeAndBadStatesChangeNothing)
     first.host.selectProgram(5);
     first.host.setParameter(kFilterCutoff, 0.8f);
     first.host.setParameter(kBeatDivisor, 1.0f);
+    ASSERT_TRUE(first.host.setBypass(true));
     std::vector<uint8_t> state;
     ASSERT_TRUE(first.host.saveState(state));
-    ASSERT_EQ(state.size(), 20u + 8u * (32u + 21u * 4u));
+    ASSERT_EQ(state.size(), 20u + 8u * (32u + 21u * 4u) + 4u);
+    EXPECT_EQ(std::vector<uint8_t>(state.end() - 4, state.end()), std::vector<uint8_t>({1, 0, 0, 0})) << "bypassed";
     ASSERT_EQ(std::string(state.begin(), state.begin() + 4), "PfSt");
     // Program 2 renamed, as a session from a VST 2.4 host would bring it.
     const size_t name2 = 20 + 2 * (32 + 21 * 4);
@@ -276,6 +340,16 @@ TEST(Vst3Plugin, StateComesBackWholeAndBadStatesChangeNothing)
     std::vector<uint8_t> again;
     ASSERT_TRUE(second.host.saveState(again));
     EXPECT_EQ(again, state);
+    EXPECT_EQ(second.host.controller()->getParamNormalized(kParameters), 1.0) << "bypassed again";
+
+    // A state of the layout before the bypass: the same less its last word.
+    std::vector<uint8_t> older(state.begin(), state.end() - 4);
+    older[4] = 1;
+    LoadedVst3 third;
+    ASSERT_TRUE(third.loaded);
+    ASSERT_TRUE(third.host.loadState(older));
+    EXPECT_EQ(third.host.programName(2), "Night Drive");
+    EXPECT_EQ(third.host.controller()->getParamNormalized(kParameters), 0.0) << "not bypassed";
 
     auto broken = [&state](size_t at, std::vector<uint8_t> bytes) {
         std::vector<uint8_t> copy = state;
@@ -293,7 +367,8 @@ TEST(Vst3Plugin, StateComesBackWholeAndBadStatesChangeNothing)
         {"cut short", std::vector<uint8_t>(state.begin(), state.end() - 1)},
         {"header only", std::vector<uint8_t>(state.begin(), state.begin() + 20)},
         {"another layout", broken(0, {'P', 'f', 'S', 'u'})},
-        {"a newer version", broken(4, {2, 0, 0, 0})},
+        {"a newer version", broken(4, {3, 0, 0, 0})},
+        {"flags it does not know", broken(state.size() - 4, {2, 0, 0, 0})},
         {"other counts", broken(8, {22, 0, 0, 0})},
         {"no such program", broken(16, {8, 0, 0, 0})},
         {"a value not a number", broken(20 + 32 + 4, {nan[0], nan[1], nan[2], nan[3]})},

@@ -52,7 +52,7 @@ def read_ports(lv2info):
             continue
         if port is None:
             continue
-        m = re.match(r"\s*(Symbol|Name|Minimum|Maximum|Default):\s+(.*)", line)
+        m = re.match(r"\s*(Symbol|Name|Minimum|Maximum|Default|Designation):\s+(.*)", line)
         if m:
             port[m.group(1)] = m.group(2).strip()
         m = re.search(r"#(\w+)\s*$", line)
@@ -95,8 +95,14 @@ def check_ports(header, lv2info):
         if p["points"] != points:
             bad.append("port %d scale points %s, not %s" % (i, p["points"], points))
     audio = [k for k, p in ports.items() if "AudioPort" in p["props"]]
-    if sorted(audio) != [21, 22, 23, 24] or len(ports) != 26:
-        bad.append("ports %s, audio ports %s: expected 26 ports with audio at 21-24" % (sorted(ports), audio))
+    if sorted(audio) != [21, 22, 23, 24] or len(ports) != 27:
+        bad.append("ports %s, audio ports %s: expected 27 ports with audio at 21-24" % (sorted(ports), audio))
+    # The host's bypass, last: on (1) by default, 0 bypasses.
+    enabled = ports.get(26, {})
+    if (enabled.get("Symbol"), enabled.get("Designation"), enabled.get("Default")) != (
+            "enabled", "http://lv2plug.in/ns/lv2core#enabled", "1.000000") or \
+            not {"toggled", "integer"} <= enabled.get("props", set()):
+        bad.append("port 26 is not the bypass: %s" % enabled)
     for line in bad:
         print(line)
     print("%d ports checked against %d table rows: %s" % (len(ports), len(rows), "bad" if bad else "ok"))
