@@ -1,6 +1,7 @@
 #include "lv2/Lv2Effect.h"
 
 #include <cstring>
+#include <vector>
 
 #include <lv2/atom/atom.h>
 #include <lv2/time/time.h>
@@ -47,6 +48,8 @@ Lv2Effect::Lv2Effect(std::unique_ptr<bridge::Instance> instance, LV2_URID_Map* m
         urids_.timePosition = u(LV2_TIME__Position);
         urids_.timeBeatsPerMinute = u(LV2_TIME__beatsPerMinute);
         urids_.timeSpeed = u(LV2_TIME__speed);
+        urids_.atomChunk = u(LV2_ATOM__Chunk);
+        urids_.stateKey = u(lv2port::kStateKeyUri);
         mapped_ = true;
     }
 }
@@ -63,6 +66,30 @@ void Lv2Effect::connect(uint32_t port, void* data)
         positions_ = static_cast<const LV2_Atom_Sequence*>(data);
     else if (port == lv2port::kEnabled)
         enabled_ = static_cast<const float*>(data);
+}
+
+LV2_State_Status Lv2Effect::save(LV2_State_Store_Function store, LV2_State_Handle handle)
+{
+    if (!mapped_) return LV2_STATE_ERR_NO_FEATURE;
+    if (!store) return LV2_STATE_ERR_UNKNOWN;
+    const std::vector<uint8_t> state = bridge_->saveState();
+    return store(handle, urids_.stateKey, state.data(), state.size(), urids_.atomChunk,
+                 LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
+}
+
+// A session without the plug-in's own state (an older one, or a host that
+// keeps port values alone) leaves it to the ports; one that is not a whole
+// state of ours is refused with nothing changed.
+LV2_State_Status Lv2Effect::restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle)
+{
+    if (!mapped_) return LV2_STATE_ERR_NO_FEATURE;
+    if (!retrieve) return LV2_STATE_ERR_UNKNOWN;
+    size_t size = 0;
+    uint32_t type = 0, flags = 0;
+    const void* data = retrieve(handle, urids_.stateKey, &size, &type, &flags);
+    if (!data) return LV2_STATE_SUCCESS;
+    if (type != urids_.atomChunk) return LV2_STATE_ERR_BAD_TYPE;
+    return bridge_->loadState(static_cast<const uint8_t*>(data), size) ? LV2_STATE_SUCCESS : LV2_STATE_ERR_UNKNOWN;
 }
 
 void Lv2Effect::run(uint32_t frames)

@@ -12,6 +12,7 @@
 
 #include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
+#include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
 #include "bridge/Instance.h"
@@ -31,6 +32,12 @@ public:
     void activate() { bridge_->activate(); }
     void run(uint32_t frames);
     void deactivate() { bridge_->deactivate(); }
+
+    // The plug-in's own state through LV2's state interface (main thread):
+    // the eight programs with their names, the current one and the bypass,
+    // in the layout the VST3 and CLAP plug-ins save, as one chunk.
+    LV2_State_Status save(LV2_State_Store_Function store, LV2_State_Handle handle);
+    LV2_State_Status restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
 
     bridge::Instance& bridge() { return *bridge_; }
     HaldParfelle* effect() const { return bridge_->effect(); }
@@ -60,6 +67,7 @@ private:
     {
         LV2_URID atomObject = 0, atomBlank = 0, atomFloat = 0, atomDouble = 0, atomInt = 0, atomLong = 0;
         LV2_URID timePosition = 0, timeBeatsPerMinute = 0, timeSpeed = 0;
+        LV2_URID atomChunk = 0, stateKey = 0;
     };
     bool mapped_ = false;
     Urids urids_;

@@ -60,6 +60,7 @@ const char* const kPrefixes = "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\
                               "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
                               "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
                               "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+                              "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
                               "@prefix time: <http://lv2plug.in/ns/ext/time#> .\n"
                               "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
                               "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
@@ -123,6 +124,7 @@ std::string pluginData(const std::string& binary)
         << "    lv2:minorVersion " << PARFELLE_VERSION_MINOR << " ;\n"
         << "    lv2:microVersion " << PARFELLE_VERSION_PATCH << " ;\n"
         << "    lv2:optionalFeature lv2:hardRTCapable , urid:map ;\n"
+        << "    lv2:extensionData state:interface ;\n"
         << "    ui:ui " << uri(lv2port::kUiUri) << " ;\n"
         << "    lv2:port ";
     for (int p = 0; p < kParfelleParameterCount; ++p) {

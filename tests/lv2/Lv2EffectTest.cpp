@@ -1,6 +1,6 @@
 // The LV2 instance against the effect driven as a VST host drives it: the
-// same stored values, the same sound, the host's transport, bad port values
-// and the editor's gestures.
+// same stored values, the same sound, the host's transport, bad port values,
+// the editor's gestures and the session's state.
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -288,3 +288,69 @@ TEST(Lv2Effect, EditorGesturesReachTheListener)
 }
 
 }  // namespace
+
+// A host's session through the state interface: every program with its
+// name, the current one and the bypass come back; a session without the
+// plug-in's state, or with one of another type or cut short, changes nothing.
+TEST(Lv2Effect, TheSessionKeepsEveryProgramAndRefusesWhatIsNotOurs)
+{
+    struct Session
+    {
+        std::vector<uint8_t> bytes;
+        uint32_t key = 0, type = 0;
+        static LV2_State_Status store(LV2_State_Handle h, uint32_t key, const void* value, size_t size, uint32_t type,
+                                      uint32_t)
+        {
+            auto* s = static_cast<Session*>(h);
+            s->key = key;
+            s->type = type;
+            s->bytes.assign(static_cast<const uint8_t*>(value), static_cast<const uint8_t*>(value) + size);
+            return LV2_STATE_SUCCESS;
+        }
+        static const void* retrieve(LV2_State_Handle h, uint32_t key, size_t* size, uint32_t* type, uint32_t* flags)
+        {
+            auto* s = static_cast<Session*>(h);
+            if (key != s->key) return nullptr;
+            *size = s->bytes.size();
+            *type = s->type;
+            *flags = LV2_STATE_IS_POD;
+            return s->bytes.data();
+        }
+    };
+    Lv2Rig first;
+    bridge::Instance& saved = first.instance->bridge();
+    saved.setProgramName(2, "Night Drive");
+    saved.selectProgram(5);
+    saved.setUnits(kFeedback, 25.0f);
+    saved.setBypassed(true);
+    Session session;
+    ASSERT_EQ(first.instance->save(Session::store, &session), LV2_STATE_SUCCESS);
+    EXPECT_EQ(session.type, first.urid(LV2_ATOM__Chunk));
+    EXPECT_EQ(session.key, first.urid(lv2port::kStateKeyUri));
+
+    Lv2Rig second;
+    bridge::Instance& restored = second.instance->bridge();
+    const std::vector<uint8_t> fresh = restored.saveState();
+    auto unchanged = [&] { return restored.saveState() == fresh; };
+    Session other = session;
+    other.key = 0;
+    EXPECT_EQ(second.instance->restore(Session::retrieve, &other), LV2_STATE_SUCCESS) << "an older session";
+    EXPECT_TRUE(unchanged());
+    other = session;
+    other.type = second.urid(LV2_ATOM__String);
+    EXPECT_EQ(second.instance->restore(Session::retrieve, &other), LV2_STATE_ERR_BAD_TYPE);
+    EXPECT_TRUE(unchanged());
+    other = session;
+    other.bytes.pop_back();
+    EXPECT_NE(second.instance->restore(Session::retrieve, &other), LV2_STATE_SUCCESS) << "cut short";
+    EXPECT_TRUE(unchanged());
+    Lv2Rig unmapped(false);
+    EXPECT_EQ(unmapped.instance->save(Session::store, &other), LV2_STATE_ERR_NO_FEATURE);
+
+    ASSERT_EQ(second.instance->restore(Session::retrieve, &session), LV2_STATE_SUCCESS);
+    EXPECT_EQ(restored.programName(2), "Night Drive");
+    EXPECT_EQ(restored.currentProgram(), 5);
+    EXPECT_EQ(restored.units(kFeedback), 25.0f);
+    EXPECT_TRUE(restored.bypassed());
+    EXPECT_EQ(restored.saveState(), session.bytes);
+}
