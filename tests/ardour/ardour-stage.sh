@@ -12,7 +12,8 @@
 #      parfelle-host renders through the VST plug-in, tempo sync included;
 #   5. the VST3 plug-in (when its bundle is given) does the same;
 #   6. a VST3 session with every parameter changed and two programs renamed
-#      gives all of them back when it is opened again (and saved again).
+#      gives all of them back when it is opened again (and saved again);
+#   7. an LV2 session does the same, through the plug-in's state.
 # Ardour's state stays in the scratch folder. Ardour 7.3's Lua tool is
 # sometimes killed by a signal of its own making (heap corruption inside
 # Ardour, seen without any plug-in too): such a run is retried at most twice.
@@ -199,6 +200,43 @@ units_render_check() {
     fi
 }
 
+# session_check NAME FORMAT ENV...: every parameter changed (in units; the
+# one-shots act and are saved at 0) and two programs renamed in the saved
+# session's state (neither Ardour nor the formats have a call to rename a
+# program: as a preset or an older session would bring them) come back when
+# the session is opened and saved again. VST3 keeps the state in the session
+# file, LV2 in the plug-in's newest state.ttl.
+session_check() {
+    local name=$1 format=$2
+    shift 2
+    local session="$scratch/$name-session" saved reopened reported
+    local units="0=7.5 1=50 2=0.25 3=0.75 4=1 5=1 6=7 7=4 8=1 9=775 10=0.505 11=2 12=2.75 13=0.25 14=3 15=-1.5 16=1 17=1 18=10 19=1 20=1"
+    local expected="0=7.5 1=50 2=0.25 3=0.75 4=0 5=1 6=7 7=4 8=1 9=775 10=0.505 11=2 12=2.75 13=0.25 14=3 15=-1.5 16=0 17=1 18=10 19=1 20=1"
+    newest_state() { find "$session/plugins" -name state.ttl 2>/dev/null | sort -V | tail -n 1; }
+    ardour_run "$scratch/$name-session-build.log" PARFELLE_STEP=build PARFELLE_SESSION="$session" \
+        PARFELLE_PARAMS="$units" "$@"
+    if [ "$name" = lv2 ]; then saved=$(newest_state); else saved=$session/stage.ardour; fi
+    "$python" "$here/stage_state.py" rename "$saved" "0=Renamed In The Stage" "5=Fifth" ||
+        { echo "FAIL: no Parfelle state in the saved $format session"; exit 1; }
+    mkdir -p "$session-out"
+    ardour_run "$scratch/$name-session-export.log" PARFELLE_STEP=export PARFELLE_SESSION="$session" \
+        PARFELLE_OUT="$session-out" PARFELLE_SECONDS=0.1 PARFELLE_RESAVE=1 "$@"
+    if [ "$name" = lv2 ]; then reopened=$(newest_state); else reopened=$session/reopened.ardour; fi
+    reported=$(awk '/^param / { printf "%s%d=%s", sep, $2, $3; sep = " " }' "$scratch/$name-session-export.log")
+    # An LV2 host shows its own port values: the one-shots at the 1 it set.
+    local shown=$expected
+    [ "$name" != lv2 ] || shown=$units
+    # (Ardour keeps an LV2 plug-in's last state folder when a new save would
+    # hold the same state: then the newest is the renamed one, given back whole.)
+    if "$python" "$here/stage_state.py" check "$reopened" "$expected" "$shown" \
+            "$reported" "0=Renamed In The Stage" "5=Fifth"; then
+        echo "PASS: the $format session came back with every parameter and the renamed programs"
+    else
+        echo "FAIL: the reopened $format session lost parameters or program names"
+        failures=$((failures + 1))
+    fi
+}
+
 checks=3
 # 4. The LV2 plug-in: the same sound as check 1 asks of the VST plug-in, its
 # settings given in units; the values Ardour reports back become the VST
@@ -206,6 +244,9 @@ checks=3
 if [ -n "$lv2_bundle" ]; then
     checks=4
     units_render_check lv2 LV2 PARFELLE_LV2=https://www.haldrane.com/parfelle \
+        LV2_PATH="$scratch/lv2-path:${LV2_PATH:-$HOME/.lv2:/usr/local/lib/lv2:/usr/lib/lv2}"
+    checks=5
+    session_check lv2 LV2 PARFELLE_LV2=https://www.haldrane.com/parfelle \
         LV2_PATH="$scratch/lv2-path:${LV2_PATH:-$HOME/.lv2:/usr/local/lib/lv2:/usr/lib/lv2}"
 fi
 
@@ -216,26 +257,7 @@ if [ -n "$vst3_bundle" ]; then
         > "$scratch/vst3-scan.log" 2>&1 || { cat "$scratch/vst3-scan.log"; echo "FAIL: Ardour's VST3 scanner refused the bundle"; exit 1; }
     units_render_check vst3 VST3 PARFELLE_VST3=1 VST3_PATH="$scratch/vst3-path"
 
-    # Every parameter changed (in units; the one-shots act and are saved at 0);
-    # VST3 has no call to rename a program, so the saved session's state gets
-    # two names as a preset or an older session would bring them.
-    units="0=7.5 1=50 2=0.25 3=0.75 4=1 5=1 6=7 7=4 8=1 9=775 10=0.505 11=2 12=2.75 13=0.25 14=3 15=-1.5 16=1 17=1 18=10 19=1 20=1"
-    expected="0=7.5 1=50 2=0.25 3=0.75 4=0 5=1 6=7 7=4 8=1 9=775 10=0.505 11=2 12=2.75 13=0.25 14=3 15=-1.5 16=0 17=1 18=10 19=1 20=1"
-    ardour_run "$scratch/vst3-session-build.log" PARFELLE_STEP=build PARFELLE_SESSION="$scratch/vst3-session" \
-        PARFELLE_PARAMS="$units" PARFELLE_VST3=1 VST3_PATH="$scratch/vst3-path"
-    "$python" "$here/stage_state.py" rename "$scratch/vst3-session/stage.ardour" "0=Renamed In The Stage" "5=Fifth" ||
-        { echo "FAIL: no Parfelle state in the saved session"; exit 1; }
-    mkdir -p "$scratch/vst3-session-out"
-    ardour_run "$scratch/vst3-session-export.log" PARFELLE_STEP=export PARFELLE_SESSION="$scratch/vst3-session" \
-        PARFELLE_OUT="$scratch/vst3-session-out" PARFELLE_SECONDS=0.1 PARFELLE_RESAVE=1 VST3_PATH="$scratch/vst3-path"
-    reported=$(awk '/^param / { printf "%s%d=%s", sep, $2, $3; sep = " " }' "$scratch/vst3-session-export.log")
-    if "$python" "$here/stage_state.py" check "$scratch/vst3-session/reopened.ardour" "$expected" "$reported" \
-            "0=Renamed In The Stage" "5=Fifth"; then
-        echo "PASS: the VST3 session came back with every parameter and the renamed programs"
-    else
-        echo "FAIL: the reopened VST3 session lost parameters or program names"
-        failures=$((failures + 1))
-    fi
+    session_check vst3 VST3 PARFELLE_VST3=1 VST3_PATH="$scratch/vst3-path"
 fi
 
 echo "Ardour stage: $((checks - failures)) of $checks checks passed in $((SECONDS - started)) s"
