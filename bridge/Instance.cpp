@@ -6,6 +6,7 @@
 
 #include "bridge/SavedState.h"
 #include "effect/HaldParfelle.h"
+#include "effect/ParfellePresets.h"
 #include "plugin/PluginEntry.h"
 
 namespace bridge {
@@ -209,6 +210,11 @@ std::vector<uint8_t> Instance::saveState() const
 
 bool Instance::loadState(const uint8_t* data, size_t size)
 {
+    SavedPreset preset;
+    if (preset.decode(data, size)) {
+        loadIntoCurrentProgram(preset.name, preset.values);
+        return true;
+    }
     SavedState state;
     if (!state.decode(data, size)) return false;
     for (int i = 0; i < SavedState::kPrograms; ++i) {
@@ -220,6 +226,21 @@ bool Instance::loadState(const uint8_t* data, size_t size)
     setBypassed(state.bypassed);
     showCurrentValues();
     return true;
+}
+
+bool Instance::loadFactoryPreset(int index)
+{
+    if (index < 0 || index >= kFactoryPresetCount) return false;
+    loadIntoCurrentProgram(kFactoryPresets[index].name, kFactoryPresets[index].values);
+    return true;
+}
+
+void Instance::loadIntoCurrentProgram(const char* name, const float* values)
+{
+    HaldProgram* program = effect_->program(currentProgram());
+    program->setName(name);
+    for (int p = 0; p < kParameterCount; ++p) program->setValue(p, values[p]);
+    showCurrentValues();
 }
 
 // The editor hears of values that changed behind it, as of a host's change.

@@ -120,9 +120,14 @@ public:
 
     // The saved state (main thread): the programs, their names and the
     // current one. load refuses (false, nothing changed) anything but a whole
-    // state of our layout; the knobs of an open editor follow a load.
+    // state of our layout; the knobs of an open editor follow a load. A
+    // preset (SavedPreset's layout, as VST3 preset files hold it) loads too,
+    // into the current program alone.
     std::vector<uint8_t> saveState() const;
     bool loadState(const uint8_t* data, size_t size);
+    // A factory preset into the current program, its values and its name
+    // (main thread); false, nothing changed, for an index that names none.
+    bool loadFactoryPreset(int index);
 
     // Texts (main thread): what the VST 2.4 host shows for a value in units,
     // and the value a text stands for (false when it stands for none).
@@ -160,6 +165,7 @@ private:
     intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* data = nullptr,
                       float opt = 0.0f) const;
     void showCurrentValues();
+    void loadIntoCurrentProgram(const char* name, const float* values);
     // Mixes the input kept in bypassInput_ into n frames of output at the
     // bypass's share, moving that share towards target (audio thread).
     void mixBypass(float* const* outputs, uint32_t n, float target);

@@ -8,31 +8,12 @@ namespace bridge {
 namespace {
 
 constexpr uint8_t kMagic[4] = {'P', 'f', 'S', 't'};
+using layout::bitsOf;
+using layout::floatOf;
+using layout::get32;
+using layout::put32;
 
-void put32(std::vector<uint8_t>& out, uint32_t word)
-{
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(word >> shift));
-}
-
-uint32_t get32(const uint8_t* at)
-{
-    return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16 |
-           static_cast<uint32_t>(at[3]) << 24;
-}
-
-uint32_t bitsOf(float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-float floatOf(uint32_t bits)
-{
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
+static_assert(SavedPreset::kNameBytes == SavedState::kNameBytes, "a preset's name is a program's");
 
 }  // namespace
 
@@ -44,7 +25,9 @@ void SavedState::Program::setName(const char* text)
 
 size_t SavedState::sizeFromHeader(const uint8_t* header)
 {
-    if (!header || std::memcmp(header, kMagic, 4) != 0) return 0;
+    if (!header) return 0;
+    if (std::memcmp(header, "PfPr", 4) == 0) return SavedPreset::kBytes;
+    if (std::memcmp(header, kMagic, 4) != 0) return 0;
     switch (get32(header + 4)) {
     case 1: return kBytesVersion1;
     case kVersion: return kBytes;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bridge/ParameterList.h"
+#include "bridge/SavedPreset.h"
 #include "framework/HaldAuBase.h"
 #include "framework/HaldProgram.h"
 
@@ -47,7 +48,7 @@ struct SavedState
     bool bypassed = false;
 
     // The size of the state whose first kHeaderBytes these are, by its
-    // version; 0 when they begin no state of ours.
+    // version (or of the preset they begin); 0 when they begin neither.
     static size_t sizeFromHeader(const uint8_t* header);
     std::vector<uint8_t> encode() const;
     // False, leaving this state as it was, for anything but a whole state of

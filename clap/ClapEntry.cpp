@@ -1,8 +1,9 @@
-// The CLAP module's entry and its factory of one plug-in.
+// The CLAP module's entry, its factory of one plug-in and its presets' factory.
 #include <cstring>
 
 #include "clap/ClapInterface.h"
 #include "clap/ClapPlugin.h"
+#include "clap/ClapPresets.h"
 
 namespace clap {
 
@@ -26,9 +27,15 @@ const Plugin* CLAP_CALL createPlugin(const PluginFactory*, const Host* host, con
 
 const PluginFactory factory = {pluginCount, pluginDescriptor, createPlugin};
 
+// The plug-in factory, and the presets' under its id and the draft's that
+// older hosts ask for.
 const void* CLAP_CALL getFactory(const char* id)
 {
-    return id && std::strcmp(id, kPluginFactoryId) == 0 ? &factory : nullptr;
+    if (!id) return nullptr;
+    if (std::strcmp(id, kPluginFactoryId) == 0) return &factory;
+    if (std::strcmp(id, kPresetDiscoveryFactoryId) == 0 || std::strcmp(id, kPresetDiscoveryFactoryIdDraft) == 0)
+        return &presetDiscoveryFactory();
+    return nullptr;
 }
 
 }  // namespace

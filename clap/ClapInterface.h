@@ -311,6 +311,97 @@ struct PluginRemoteControls
     bool(CLAP_CALL* get)(const Plugin* plugin, uint32_t pageIndex, RemoteControlsPage* page);
 };
 
+// Factory presets: found by a host's browser through the preset-discovery
+// factory, loaded by the plug-in's preset-load extension.
+constexpr const char* kPresetDiscoveryFactoryId = "clap.preset-discovery-factory/2";
+constexpr const char* kPresetDiscoveryFactoryIdDraft = "clap.preset-discovery-factory/draft-2";
+constexpr uint32_t kPresetLocationFile = 0;
+constexpr uint32_t kPresetLocationPlugin = 1;  // presets the plug-in holds itself: no location
+constexpr uint32_t kPresetIsFactoryContent = 1u << 0;
+struct UniversalPluginId
+{
+    const char* abi;  // "clap"
+    const char* id;
+};
+struct PresetMetadataReceiver
+{
+    void* receiverData;
+    void(CLAP_CALL* onError)(const PresetMetadataReceiver* receiver, int32_t osError, const char* message);
+    bool(CLAP_CALL* beginPreset)(const PresetMetadataReceiver* receiver, const char* name, const char* loadKey);
+    void(CLAP_CALL* addPluginId)(const PresetMetadataReceiver* receiver, const UniversalPluginId* pluginId);
+    void(CLAP_CALL* setSoundpackId)(const PresetMetadataReceiver* receiver, const char* soundpackId);
+    void(CLAP_CALL* setFlags)(const PresetMetadataReceiver* receiver, uint32_t flags);
+    void(CLAP_CALL* addCreator)(const PresetMetadataReceiver* receiver, const char* creator);
+    void(CLAP_CALL* setDescription)(const PresetMetadataReceiver* receiver, const char* description);
+    void(CLAP_CALL* setTimestamps)(const PresetMetadataReceiver* receiver, uint64_t created, uint64_t modified);
+    void(CLAP_CALL* addFeature)(const PresetMetadataReceiver* receiver, const char* feature);
+    void(CLAP_CALL* addExtraInfo)(const PresetMetadataReceiver* receiver, const char* key, const char* value);
+};
+struct PresetFiletype
+{
+    const char* name;
+    const char* description;
+    const char* fileExtension;
+};
+struct PresetLocation
+{
+    uint32_t flags;
+    const char* name;
+    uint32_t kind;
+    const char* location;  // null for kPresetLocationPlugin
+};
+struct PresetSoundpack;
+struct PresetProviderDescriptor
+{
+    Version clapVersion;
+    const char* id;
+    const char* name;
+    const char* vendor;
+};
+struct PresetProvider
+{
+    const PresetProviderDescriptor* desc;
+    void* providerData;
+    bool(CLAP_CALL* init)(const PresetProvider* provider);
+    void(CLAP_CALL* destroy)(const PresetProvider* provider);
+    bool(CLAP_CALL* getMetadata)(const PresetProvider* provider, uint32_t locationKind, const char* location,
+                                 const PresetMetadataReceiver* receiver);
+    const void*(CLAP_CALL* getExtension)(const PresetProvider* provider, const char* id);
+};
+struct PresetIndexer
+{
+    Version clapVersion;
+    const char* name;
+    const char* vendor;
+    const char* url;
+    const char* version;
+    void* indexerData;
+    bool(CLAP_CALL* declareFiletype)(const PresetIndexer* indexer, const PresetFiletype* filetype);
+    bool(CLAP_CALL* declareLocation)(const PresetIndexer* indexer, const PresetLocation* location);
+    bool(CLAP_CALL* declareSoundpack)(const PresetIndexer* indexer, const PresetSoundpack* soundpack);
+    const void*(CLAP_CALL* getExtension)(const PresetIndexer* indexer, const char* id);
+};
+struct PresetDiscoveryFactory
+{
+    uint32_t(CLAP_CALL* count)(const PresetDiscoveryFactory* factory);
+    const PresetProviderDescriptor*(CLAP_CALL* getDescriptor)(const PresetDiscoveryFactory* factory, uint32_t index);
+    const PresetProvider*(CLAP_CALL* create)(const PresetDiscoveryFactory* factory, const PresetIndexer* indexer,
+                                             const char* providerId);
+};
+constexpr const char* kExtPresetLoad = "clap.preset-load/2";
+constexpr const char* kExtPresetLoadDraft = "clap.preset-load.draft/2";
+struct PluginPresetLoad
+{
+    bool(CLAP_CALL* fromLocation)(const Plugin* plugin, uint32_t locationKind, const char* location,
+                                  const char* loadKey);
+};
+struct HostPresetLoad
+{
+    void(CLAP_CALL* onError)(const Host* host, uint32_t locationKind, const char* location, const char* loadKey,
+                             int32_t osError, const char* message);
+    void(CLAP_CALL* loaded)(const Host* host, uint32_t locationKind, const char* location, const char* loadKey);
+};
+
 struct InputStream
 {
     void* context;

@@ -10,6 +10,7 @@
 
 #include "bridge/ParameterList.h"
 #include "effect/ParfelleIdentity.h"
+#include "effect/ParfellePresets.h"
 #include "parfelle/Version.h"
 
 namespace clap {
@@ -100,6 +101,8 @@ struct ClapPlugin::Calls
         self->hostGui_ = self->hostExtension<HostGui>(kExtGui);
         self->hostTimers_ = self->hostExtension<HostTimerSupport>(kExtTimerSupport);
         self->hostDescriptors_ = self->hostExtension<HostPosixFdSupport>(kExtPosixFdSupport);
+        self->hostPresets_ = self->hostExtension<HostPresetLoad>(kExtPresetLoad);
+        if (!self->hostPresets_) self->hostPresets_ = self->hostExtension<HostPresetLoad>(kExtPresetLoadDraft);
         self->bridge_->setEditListener(self);
         return true;
     }
@@ -319,6 +322,23 @@ struct ClapPlugin::Calls
         return true;
     }
 
+    // A factory preset by its key (its name), into the current program.
+    static bool CLAP_CALL loadPreset(const Plugin* plugin, uint32_t kind, const char* location, const char* key)
+    {
+        ClapPlugin* self = of(plugin);
+        if (!self || !self->bridge_) return false;
+        const int index = kind == kPresetLocationPlugin && !location ? factoryPresetIndex(key) : -1;
+        if (!self->bridge_->loadFactoryPreset(index)) {
+            if (self->hostPresets_ && self->hostPresets_->onError)
+                self->hostPresets_->onError(self->host_, kind, location, key, 0, "no such preset of Parfelle's");
+            return false;
+        }
+        if (self->hostParams_ && self->hostParams_->rescan) self->hostParams_->rescan(self->host_, kParamRescanValues);
+        if (self->hostPresets_ && self->hostPresets_->loaded)
+            self->hostPresets_->loaded(self->host_, kind, location, key);
+        return true;
+    }
+
     static uint32_t CLAP_CALL latency(const Plugin*) { return 0; }
     // Echoes recirculate through feedback up to 100 %, a filter that can ring
     // freely and a saturator: no finite tail fits every setting.
@@ -412,6 +432,7 @@ const void* CLAP_CALL ClapPlugin::Calls::extension(const Plugin*, const char* id
     static const PluginState kState = {save, load};
     static const PluginLatency kLatency = {latency};
     static const PluginRemoteControls kRemoteControls = {remotePageCount, remotePage};
+    static const PluginPresetLoad kPresetLoad = {loadPreset};
     static const PluginTail kTail = {tail};
     static const PluginGui kGui = {guiApiSupported, guiPreferredApi, guiCreate,       guiDestroy,    guiScale,
                                    guiSize,         guiCanResize,    guiResizeHints,  guiAdjustSize, guiSetSize,
@@ -432,6 +453,8 @@ const void* CLAP_CALL ClapPlugin::Calls::extension(const Plugin*, const char* id
         {kExtLatency, &kLatency},
         {kExtRemoteControls, &kRemoteControls},
         {kExtRemoteControlsDraft, &kRemoteControls},
+        {kExtPresetLoad, &kPresetLoad},
+        {kExtPresetLoadDraft, &kPresetLoad},
         {kExtTail, &kTail},
         {kExtGui, &kGui},
 #if !defined(_WIN32)

@@ -1,7 +1,8 @@
 // Parfelle as a CLAP plug-in: the interface's plug-in record and the
 // extensions it offers (audio ports, parameters, state, latency, tail, the
-// editor, and on Linux the timer and file-descriptor callbacks), each call
-// turned into the format bridge's and nothing more.
+// editor, remote-control pages, factory presets by key, and on Linux the
+// timer and file-descriptor callbacks), each call turned into the format
+// bridge's and nothing more.
 //
 // Threads, as the interface names them: the main thread for set-up,
 // activation, parameter texts, state and the editor; the audio thread for
@@ -76,6 +77,7 @@ private:
     const HostGui* hostGui_ = nullptr;
     const HostTimerSupport* hostTimers_ = nullptr;
     const HostPosixFdSupport* hostDescriptors_ = nullptr;
+    const HostPresetLoad* hostPresets_ = nullptr;
     bool active_ = false;
 
     bool guiCreated_ = false;

@@ -564,6 +564,78 @@ void ClapPluginHost::describe(std::ostream& out)
     }
 }
 
+// As a host's browser indexes them: every provider of the module's preset
+// factory (under the stable id, else the draft's), each location it declares
+// where the presets are the plug-in's own; the names and load keys of those.
+std::vector<ClapPluginHost::Preset> ClapPluginHost::presets() const
+{
+    const Impl& h = *impl_;
+    std::vector<Preset> found;
+    if (!h.entry || !h.entry->getFactory) return found;
+    const auto* factory = static_cast<const PresetDiscoveryFactory*>(h.entry->getFactory(kPresetDiscoveryFactoryId));
+    if (!factory)
+        factory = static_cast<const PresetDiscoveryFactory*>(h.entry->getFactory(kPresetDiscoveryFactoryIdDraft));
+    if (!factory || !factory->count || !factory->getDescriptor || !factory->create) return found;
+    struct Indexing
+    {
+        std::vector<uint32_t> pluginLocations;
+        std::vector<Preset>* presets;
+        std::string name;
+    } indexing{{}, &found, {}};
+    PresetIndexer indexer{kVersion,  "parfelle-host", "Haldrane", nullptr, "1",
+                          &indexing, nullptr,         nullptr,    nullptr, nullptr};
+    indexer.declareLocation = [](const PresetIndexer* i, const PresetLocation* location) {
+        if (location && location->kind == kPresetLocationPlugin)
+            static_cast<Indexing*>(i->indexerData)->pluginLocations.push_back(location->flags);
+        return true;
+    };
+    PresetMetadataReceiver receiver{};
+    receiver.receiverData = &indexing;
+    receiver.beginPreset = [](const PresetMetadataReceiver* r, const char* name, const char* key) {
+        auto* in = static_cast<Indexing*>(r->receiverData);
+        if (in->presets->size() >= 10000) return false;
+        in->presets->push_back({name ? name : "", key ? key : "", {}});
+        return true;
+    };
+    receiver.addFeature = [](const PresetMetadataReceiver* r, const char* feature) {
+        auto* in = static_cast<Indexing*>(r->receiverData);
+        if (!in->presets->empty() && feature) in->presets->back().category = feature;
+    };
+    for (uint32_t i = 0; i < factory->count(factory) && i < 100; ++i) {
+        const PresetProviderDescriptor* d = factory->getDescriptor(factory, i);
+        const PresetProvider* provider = d && d->id ? factory->create(factory, &indexer, d->id) : nullptr;
+        if (!provider) continue;
+        indexing.pluginLocations.clear();
+        if (provider->init && provider->init(provider) && provider->getMetadata)
+            for (size_t l = 0; l < indexing.pluginLocations.size(); ++l)
+                provider->getMetadata(provider, kPresetLocationPlugin, nullptr, &receiver);
+        if (provider->destroy) provider->destroy(provider);
+    }
+    return found;
+}
+
+std::vector<std::string> ClapPluginHost::presetNames()
+{
+    std::vector<std::string> names;
+    for (const Preset& preset : presets()) names.push_back(preset.name);
+    return names;
+}
+
+bool ClapPluginHost::loadPreset(const std::string& name)
+{
+    Impl& h = *impl_;
+    auto find = [&](const char* id) {
+        return static_cast<const PluginPresetLoad*>(h.plugin ? h.plugin->getExtension(h.plugin, id) : nullptr);
+    };
+    const PluginPresetLoad* load = find(kExtPresetLoad);
+    if (!load) load = find(kExtPresetLoadDraft);
+    if (!load || !load->fromLocation) return false;
+    for (const Preset& preset : presets())
+        if (preset.name == name)
+            return load->fromLocation(h.plugin, kPresetLocationPlugin, nullptr, preset.key.c_str());
+    return false;
+}
+
 std::vector<ClapPluginHost::RemotePage> ClapPluginHost::remotePages() const
 {
     const Impl& h = *impl_;

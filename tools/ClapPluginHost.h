@@ -95,6 +95,15 @@ public:
     // What the plug-in itself answers.
     double plainValue(int index) const;
     bool setPlainValue(int index, double value);
+    // The factory presets a host's browser finds, by name, with their keys
+    // and categories; loaded by key through the plug-in's preset-load.
+    struct Preset
+    {
+        std::string name, key, category;
+    };
+    std::vector<Preset> presets() const;
+    std::vector<std::string> presetNames() override;
+    bool loadPreset(const std::string& name) override;
     // The remote-control pages: each page's name and its parameters' ids.
     struct RemotePage
     {

@@ -44,9 +44,9 @@ struct UsageError
     std::string message;
 };
 
-const std::vector<std::string> kValueOptions = {"--plugin", "--set",        "--program", "--tempo",
-                                                "--block",  "--rate",       "--tail",    "--seconds",
-                                                "--scale",  "--screenshot", "--after"};
+const std::vector<std::string> kValueOptions = {"--plugin",  "--set",   "--program",    "--preset",
+                                                "--tempo",   "--block", "--rate",       "--tail",
+                                                "--seconds", "--scale", "--screenshot", "--after"};
 const std::vector<std::string> kFlagOptions = {"--verbose", "--silence"};
 
 bool contains(const std::vector<std::string>& list, const std::string& item)
@@ -155,7 +155,8 @@ int runInfo(const std::vector<std::string>& words, const HostStreams& streams)
 int runRender(const std::vector<std::string>& words, const HostStreams& streams)
 {
     const CommandLine line = parseCommandLine(
-        words, {"--plugin", "--set", "--program", "--tempo", "--block", "--rate", "--tail", "--verbose"}, "render");
+        words, {"--plugin", "--set", "--program", "--preset", "--tempo", "--block", "--rate", "--tail", "--verbose"},
+        "render");
     RenderOptions options;
     if (line.positionals.empty()) throw UsageError{"render needs an output file"};
     if (line.positionals.size() > 2) throw UsageError{"render takes at most an input and an output file"};
@@ -169,6 +170,7 @@ int runRender(const std::vector<std::string>& words, const HostStreams& streams)
     for (const auto& option : line.options)
         if (option.first == "--set") options.settings.push_back(parseSetting(option.second));
     if (line.has("--program")) options.program = parseInteger("--program", line.value("--program"), 0, 1000000);
+    if (line.has("--preset")) options.preset = line.value("--preset");
     if (line.has("--tempo")) options.tempo = parseReal("--tempo", line.value("--tempo"), 1.0, 999.0);
     if (line.has("--block")) options.blockSize = parseInteger("--block", line.value("--block"), 1, kLargestBlock);
     if (line.has("--tail")) options.tailSeconds = parseReal("--tail", line.value("--tail"), 0.0, 3600.0);
@@ -286,6 +288,8 @@ std::string usageText()
            "                     A number ending in n is normalised: \"Feedback=0.25n\".\n"
            "                     #N names parameter N. May be repeated.\n"
            "  --program N        selects program N before the --set values\n"
+           "  --preset NAME      loads a factory preset (VST3, CLAP) into it, before\n"
+           "                     the --set values\n"
            "  --tempo BPM        gives the plug-in a playing timeline at BPM, 4/4;\n"
            "                     without it the host has no timeline\n"
            "  --block N          frames per processing call (default 512)\n"

@@ -60,6 +60,11 @@ public:
     // then not among the parameters): as a value of the next block, as the
     // host's others. False where the plug-in has none.
     virtual bool setBypass(bool) { return false; }
+    // The plug-in's factory presets by name, through the format's own preset
+    // mechanism; loading one sets the current program's values and name.
+    // None where the format has no such mechanism.
+    virtual std::vector<std::string> presetNames() { return {}; }
+    virtual bool loadPreset(const std::string&) { return false; }
 
     virtual int programCount() const = 0;
     virtual void selectProgram(int program) = 0;

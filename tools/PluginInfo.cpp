@@ -140,6 +140,11 @@ void printPluginInfo(HostedPlugin& host, std::ostream& out)
     for (int p = 0; p < std::min(programs, kProgramsListed); ++p)
         out << "  " << padded(std::to_string(p), 6) << host.programName(p) << "\n";
     if (programs > kProgramsListed) out << "  ... and " << programs - kProgramsListed << " more\n";
+
+    const std::vector<std::string> presets = host.presetNames();
+    if (presets.empty()) return;
+    out << "\nPresets (" << presets.size() << ")\n";
+    for (const std::string& name : presets) out << "  " << name << "\n";
 }
 
 }  // namespace host

@@ -111,6 +111,16 @@ bool preparePlugin(HostedPlugin& plugin, const RenderOptions& options, const Ren
         plugin.selectProgram(options.program);
         report << "Program " << options.program << ": " << plugin.programName(options.program) << "\n";
     }
+    if (!options.preset.empty()) {
+        if (!plugin.loadPreset(options.preset)) {
+            const std::vector<std::string> names = plugin.presetNames();
+            error = "the plug-in has no preset called \"" + options.preset + "\"";
+            if (names.empty()) error += " (its format gives it none: try its VST3 or CLAP plug-in)";
+            for (size_t i = 0; i < names.size(); ++i) error += (i == 0 ? "; its presets: " : ", ") + names[i];
+            return false;
+        }
+        report << "Preset: " << options.preset << "\n";
+    }
     if (!applyParameterSettings(plugin, options.settings, report, error)) return false;
 
     // Latency is taken off the start and the render runs that much longer,

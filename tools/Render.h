@@ -18,6 +18,7 @@ struct RenderOptions
     std::string outputPath;
     std::vector<ParameterSetting> settings;
     int program = -1;    // -1: the plug-in's own choice
+    std::string preset;  // a factory preset, after the program and before the settings
     double tempo = 0.0;  // zero: no timeline (audioMasterGetTime answers null)
     int blockSize = 512;
     int demoSampleRate = 44100;

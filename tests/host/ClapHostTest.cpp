@@ -12,8 +12,10 @@
 
 #include "HostTestSupport.h"
 #include "bridge/ParameterList.h"
+#include "bridge/SavedState.h"
 #include "clap/ClapInterface.h"
 #include "effect/ParfelleParameters.h"
+#include "effect/ParfellePresets.h"
 #include "platform/DynamicModule.h"
 #include "support/System.h"
 #include "support/TestHostWindow.h"
@@ -122,6 +124,8 @@ TEST(ClapPlugin, BadCallsAndValuesAreRefusedOrHeld)
     ASSERT_NE(entry, nullptr);
     ASSERT_TRUE(entry->init(clapModule().c_str()));
     EXPECT_EQ(entry->getFactory("clap.preset-discovery-factory"), nullptr);
+    EXPECT_EQ(entry->getFactory(clap::kPresetDiscoveryFactoryId),
+              entry->getFactory(clap::kPresetDiscoveryFactoryIdDraft));
     const auto* factory = static_cast<const clap::PluginFactory*>(entry->getFactory(clap::kPluginFactoryId));
     ASSERT_NE(factory, nullptr);
     ASSERT_EQ(factory->getPluginCount(factory), 1u);
@@ -144,6 +148,13 @@ TEST(ClapPlugin, BadCallsAndValuesAreRefusedOrHeld)
     ASSERT_NE(plugin, nullptr);
     ASSERT_TRUE(plugin->init(plugin));
     EXPECT_EQ(plugin->getExtension(plugin, "clap.note-ports"), nullptr);
+    // A preset key that names none, or another kind of location: refused.
+    const auto* presets =
+        static_cast<const clap::PluginPresetLoad*>(plugin->getExtension(plugin, clap::kExtPresetLoad));
+    ASSERT_NE(presets, nullptr);
+    EXPECT_FALSE(presets->fromLocation(plugin, clap::kPresetLocationPlugin, nullptr, "No Such Preset"));
+    EXPECT_FALSE(presets->fromLocation(plugin, clap::kPresetLocationPlugin, nullptr, nullptr));
+    EXPECT_FALSE(presets->fromLocation(plugin, clap::kPresetLocationFile, "/tmp/Dark Reverse", "Dark Reverse"));
     EXPECT_EQ(plugin->getExtension(plugin, nullptr), nullptr);
     clap::Process process{};
     EXPECT_EQ(plugin->process(plugin, &process), clap::kProcessError) << "before activation";
@@ -215,6 +226,33 @@ TEST(ClapPlugin, BadCallsAndValuesAreRefusedOrHeld)
     plugin->deactivate(plugin);
     plugin->destroy(plugin);
     entry->deinit();
+}
+
+// The factory presets as a host's browser finds them through the preset
+// factory, each loaded by its key: the table's values and name in the
+// current program, the other programs untouched.
+TEST(ClapPlugin, FactoryPresetsLoadByTheirKeys)
+{
+    LoadedClap clap;
+    ASSERT_TRUE(clap.loaded);
+    const std::vector<ClapPluginHost::Preset> presets = clap.host.presets();
+    ASSERT_EQ(presets.size(), static_cast<size_t>(kFactoryPresetCount));
+    for (int i = 0; i < kFactoryPresetCount; ++i) {
+        const FactoryPreset& expected = kFactoryPresets[i];
+        SCOPED_TRACE(expected.name);
+        EXPECT_EQ(presets[i].name, expected.name);
+        EXPECT_EQ(presets[i].category, expected.category);
+        ASSERT_TRUE(clap.host.loadPreset(presets[i].name));
+        for (int p = 0; p < kParfelleParameterCount; ++p)
+            EXPECT_EQ(clap.host.plainValue(p), static_cast<double>(expected.values[p])) << p;
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(clap.host.saveState(bytes));
+        bridge::SavedState state;
+        ASSERT_TRUE(state.decode(bytes.data(), bytes.size()));
+        EXPECT_STREQ(state.programs[state.current].name, expected.name);
+        EXPECT_STREQ(state.programs[(state.current + 1) % bridge::SavedState::kPrograms].name, "Defaults");
+    }
+    EXPECT_FALSE(clap.host.loadPreset("No Such Preset"));
 }
 
 // A one-shot the effect acts on comes back at 0 as an event of the block;
