@@ -2,20 +2,24 @@
 # components the packages pick from (vst2, vst3, clap, lv2, manual).
 #   Linux, prefix /usr (the package) or /usr/local: lib/vst, lib/vst3,
 #     lib/clap, lib/lv2, and share/doc/parfelle.
+#     The VST3 preset files go to share/vst3/presets.
 #   Windows, prefix "C:\Program Files\Common Files" (or its (x86) twin):
 #     VST3 and CLAP are the folders hosts search there; VST2 is only a
-#     suggestion, since VST 2.4 hosts each keep a folder of their own.
+#     suggestion, since VST 2.4 hosts each keep a folder of their own. The
+#     VST3 preset files go to "VST3 Presets", whose place is %PROGRAMDATA%.
 if(WIN32)
     set(vst2_dir VST2)
     set(vst3_dir VST3)
     set(clap_dir CLAP)
     set(doc_dir Documentation)
+    set(vst3_presets_dir "VST3 Presets")
 else()
     set(vst2_dir lib/vst)
     set(vst3_dir lib/vst3)
     set(clap_dir lib/clap)
     set(lv2_dir lib/lv2)
     set(doc_dir share/doc/parfelle)
+    set(vst3_presets_dir share/vst3/presets)
 endif()
 
 install(TARGETS Parfelle LIBRARY DESTINATION ${vst2_dir} COMPONENT vst2)
@@ -26,6 +30,9 @@ file(RELATIVE_PATH vst3_module_dir ${vst3_parent} ${vst3_module_dir})
 install(TARGETS ParfelleVst3 LIBRARY DESTINATION ${vst3_dir}/${vst3_module_dir} COMPONENT vst3)
 install(DIRECTORY ${PARFELLE_VST3_BUNDLE}/Contents/Resources DESTINATION ${vst3_dir}/Parfelle.vst3/Contents
         COMPONENT vst3)
+
+install(DIRECTORY ${PARFELLE_VST3_PRESETS}/ DESTINATION ${vst3_presets_dir} COMPONENT vst3
+        FILES_MATCHING PATTERN "*.vstpreset")
 
 install(TARGETS ParfelleClap LIBRARY DESTINATION ${clap_dir} COMPONENT clap)
 

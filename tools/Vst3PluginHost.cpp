@@ -4,7 +4,11 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <ostream>
 
@@ -836,6 +840,96 @@ bool Vst3PluginHost::saveState(std::vector<uint8_t>& state)
     if (impl_->component->getState(&stream) != kResultOk) return false;
     state = stream.data;
     return true;
+}
+
+// Where VST3 hosts look for a maker's presets of a plug-in: the user's
+// folder and the system's; and, for a plug-in in a build folder, the preset
+// files the build wrote beside it.
+std::vector<std::string> Vst3PluginHost::presetFolders() const
+{
+    const Impl& h = *impl_;
+    const std::string tail = std::string("/") + h.classInfo.vendor + "/" + h.classInfo.name;
+    const auto env = [](const char* name) {
+        const char* value = std::getenv(name);
+        return std::string(value ? value : "");
+    };
+    std::error_code failed;
+    const std::filesystem::path bundle = std::filesystem::absolute(h.path, failed);
+    std::vector<std::string> folders = {bundle.parent_path().string() + "/vst3-presets" + tail};
+#if defined(_WIN32)
+    if (!env("USERPROFILE").empty()) folders.push_back(env("USERPROFILE") + "/Documents/VST3 Presets" + tail);
+    if (!env("PROGRAMDATA").empty()) folders.push_back(env("PROGRAMDATA") + "/VST3 Presets" + tail);
+#else
+    if (!env("HOME").empty()) folders.push_back(env("HOME") + "/.vst3/presets" + tail);
+    folders.push_back("/usr/share/vst3/presets" + tail);
+    folders.push_back("/usr/local/share/vst3/presets" + tail);
+#endif
+    return folders;
+}
+
+// The preset files found there, by name (a file's name less its ending),
+// the first of each name.
+std::vector<std::pair<std::string, std::string>> Vst3PluginHost::presetFiles() const
+{
+    namespace fs = std::filesystem;
+    std::vector<std::pair<std::string, std::string>> found;
+    for (const std::string& folder : presetFolders()) {
+        std::error_code failed;
+        std::vector<fs::path> files;
+        for (fs::recursive_directory_iterator it(folder, failed), end; !failed && it != end; it.increment(failed))
+            if (it->path().extension() == ".vstpreset") files.push_back(it->path());
+        std::sort(files.begin(), files.end());
+        for (const fs::path& file : files) {
+            const std::string name = file.stem().string();
+            if (std::none_of(found.begin(), found.end(), [&](const auto& f) { return f.first == name; }))
+                found.emplace_back(name, file.string());
+        }
+    }
+    return found;
+}
+
+std::vector<std::string> Vst3PluginHost::presetNames()
+{
+    std::vector<std::string> names;
+    for (const auto& file : presetFiles()) names.push_back(file.first);
+    return names;
+}
+
+bool Vst3PluginHost::loadPreset(const std::string& name)
+{
+    for (const auto& file : presetFiles())
+        if (file.first == name) return loadPresetFile(file.second);
+    return false;
+}
+
+// A preset file of this plug-in's class: its component chunk becomes the
+// plug-in's state, as a host loads a preset.
+bool Vst3PluginHost::loadPresetFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto little = [&file](size_t at, int bytes) {
+        uint64_t value = 0;
+        for (int i = bytes - 1; i >= 0; --i) value = value << 8 | file[at + static_cast<size_t>(i)];
+        return value;
+    };
+    uint32_t words[4];
+    Uid::wordsOf(impl_->classInfo.cid, words);
+    char classId[33];
+    std::snprintf(classId, sizeof classId, "%08X%08X%08X%08X", words[0], words[1], words[2], words[3]);
+    if (file.size() < 48 || std::memcmp(file.data(), "VST3", 4) != 0 || std::memcmp(file.data() + 8, classId, 32) != 0)
+        return false;
+    const uint64_t list = little(40, 8);
+    if (list > file.size() || file.size() - list < 8 || std::memcmp(file.data() + list, "List", 4) != 0) return false;
+    const uint64_t count = little(static_cast<size_t>(list) + 4, 4);
+    for (uint64_t i = 0; i < count && list + 8 + 20 * (i + 1) <= file.size(); ++i) {
+        const size_t entry = static_cast<size_t>(list + 8 + 20 * i);
+        const uint64_t at = little(entry + 4, 8), size = little(entry + 12, 8);
+        if (std::memcmp(file.data() + entry, "Comp", 4) != 0 || at > file.size() || size > file.size() - at) continue;
+        return loadState(std::vector<uint8_t>(file.begin() + static_cast<std::ptrdiff_t>(at),
+                                              file.begin() + static_cast<std::ptrdiff_t>(at + size)));
+    }
+    return false;
 }
 
 bool Vst3PluginHost::loadState(const std::vector<uint8_t>& state)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/HostedPlugin.h"
@@ -45,6 +46,11 @@ public:
     float parameter(int index) override;
     void setParameter(int index, float normalised) override;
     bool setBypass(bool on) override;
+    // Factory presets as preset files in the folders VST3 hosts search.
+    std::vector<std::string> presetNames() override;
+    bool loadPreset(const std::string& name) override;
+    bool loadPresetFile(const std::string& path);
+    std::vector<std::string> presetFolders() const;
 
     int programCount() const override;
     void selectProgram(int program) override;
@@ -101,6 +107,7 @@ public:
     int runLoopDescriptors() const;
 
     struct Impl;
+    std::vector<std::pair<std::string, std::string>> presetFiles() const;
 
 private:
     std::unique_ptr<Impl> impl_;

@@ -159,7 +159,10 @@ tresult Vst3Plugin::readState(IBStream* stream, bool apply)
         readUpTo(bridge::SavedState::sizeFromHeader(bytes));
     if (apply) return bridge_->loadState(bytes, static_cast<size_t>(got)) ? kResultOk : kResultFalse;
     bridge::SavedState state;
-    return state.decode(bytes, static_cast<size_t>(got)) ? kResultOk : kResultFalse;
+    bridge::SavedPreset preset;
+    return state.decode(bytes, static_cast<size_t>(got)) || preset.decode(bytes, static_cast<size_t>(got))
+               ? kResultOk
+               : kResultFalse;
 }
 
 tresult VST3_API Vst3Plugin::setState(IBStream* state)

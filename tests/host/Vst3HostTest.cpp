@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "HostTestSupport.h"
+#include "bridge/ParameterList.h"
 #include "effect/ParfelleParameters.h"
+#include "effect/ParfellePresets.h"
 #include "support/System.h"
 #include "support/TestHostWindow.h"
 #include "tests/effect/AllocationCounter.h"
@@ -244,6 +246,41 @@ TEST(PluginFormats, BypassCrossFadesAndTheEchoesRunOn)
             for (size_t i = kOff * kBlock + kFaded; i < never.size(); ++i) ASSERT_EQ(bypassed[i], never[i]) << i;
         }
     }
+}
+
+// Every factory preset: the VST3 plug-in's preset file, found where VST3
+// hosts look, puts the table's values and name into the current program;
+// and the VST3 and CLAP plug-ins, each through its own preset mechanism,
+// render the same.
+TEST(PluginFormats, EveryPresetLoadsAndRendersTheSameInVst3AndClap)
+{
+    LoadedVst3 vst3;
+    ASSERT_TRUE(vst3.loaded);
+    vst3.host.selectProgram(3);
+    ASSERT_EQ(vst3.host.presetNames().size(), static_cast<size_t>(kFactoryPresetCount));
+    for (const FactoryPreset& preset : kFactoryPresets) {
+        SCOPED_TRACE(preset.name);
+        ASSERT_TRUE(vst3.host.loadPreset(preset.name));
+        EXPECT_EQ(vst3.host.currentProgram(), 3);
+        EXPECT_EQ(vst3.host.programName(3), preset.name);
+        EXPECT_EQ(vst3.host.programName(2), "Defaults");
+        for (int p = 0; p < kParameters; ++p)
+            EXPECT_FLOAT_EQ(vst3.host.parameter(p),
+                            static_cast<float>(bridge::normalisedFromUnits(p, preset.values[p])))
+                << p;
+
+        RenderOptions options;
+        options.preset = preset.name;
+        options.tempo = 120.0;
+        options.tailSeconds = 0.5;
+        options.pluginPath = vst3Bundle();
+        const AudioData fromVst3 = renderToData(options, "vst3-preset.wav");
+        options.pluginPath = clapModule();
+        const AudioData fromClap = renderToData(options, "clap-preset.wav");
+        ASSERT_FALSE(fromVst3.samples.empty());
+        EXPECT_EQ(fromVst3.samples, fromClap.samples);
+    }
+    EXPECT_FALSE(vst3.host.loadPreset("No Such Preset"));
 }
 
 TEST(Vst3Plugin, ListsParametersAndProgramsAsTheTableHasThem)
