@@ -50,6 +50,7 @@ Lv2Effect::Lv2Effect(std::unique_ptr<bridge::Instance> instance, LV2_URID_Map* m
         urids_.timeSpeed = u(LV2_TIME__speed);
         urids_.atomChunk = u(LV2_ATOM__Chunk);
         urids_.stateKey = u(lv2port::kStateKeyUri);
+        urids_.presetKey = u(lv2port::kPresetKeyUri);
         mapped_ = true;
     }
 }
@@ -79,7 +80,8 @@ LV2_State_Status Lv2Effect::save(LV2_State_Store_Function store, LV2_State_Handl
 
 // A session without the plug-in's own state (an older one, or a host that
 // keeps port values alone) leaves it to the ports; one that is not a whole
-// state of ours is refused with nothing changed.
+// state of ours is refused with nothing changed. A factory preset brings its
+// one program under a key of its own, and loads into the current program.
 LV2_State_Status Lv2Effect::restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle)
 {
     if (!mapped_) return LV2_STATE_ERR_NO_FEATURE;
@@ -87,6 +89,7 @@ LV2_State_Status Lv2Effect::restore(LV2_State_Retrieve_Function retrieve, LV2_St
     size_t size = 0;
     uint32_t type = 0, flags = 0;
     const void* data = retrieve(handle, urids_.stateKey, &size, &type, &flags);
+    if (!data) data = retrieve(handle, urids_.presetKey, &size, &type, &flags);
     if (!data) return LV2_STATE_SUCCESS;
     if (type != urids_.atomChunk) return LV2_STATE_ERR_BAD_TYPE;
     return bridge_->loadState(static_cast<const uint8_t*>(data), size) ? LV2_STATE_SUCCESS : LV2_STATE_ERR_UNKNOWN;

@@ -67,7 +67,7 @@ private:
     {
         LV2_URID atomObject = 0, atomBlank = 0, atomFloat = 0, atomDouble = 0, atomInt = 0, atomLong = 0;
         LV2_URID timePosition = 0, timeBeatsPerMinute = 0, timeSpeed = 0;
-        LV2_URID atomChunk = 0, stateKey = 0;
+        LV2_URID atomChunk = 0, stateKey = 0, presetKey = 0;
     };
     bool mapped_ = false;
     Urids urids_;

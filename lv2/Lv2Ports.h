@@ -21,8 +21,10 @@ constexpr uint32_t kCount = kEnabled + 1;
 inline constexpr const char* kPluginUri = "https://www.haldrane.com/parfelle";
 inline constexpr const char* kUiUri = "https://www.haldrane.com/parfelle#ui";
 inline constexpr const char* kPresetUriPrefix = "https://www.haldrane.com/parfelle#program";
-// The key of the plug-in's own state (an atom:Chunk) in a host's session.
+// The key of the plug-in's own state (an atom:Chunk) in a host's session,
+// and of a factory preset's (one program's worth, loaded into the current).
 inline constexpr const char* kStateKeyUri = "https://www.haldrane.com/parfelle#state";
+inline constexpr const char* kPresetKeyUri = "https://www.haldrane.com/parfelle#preset";
 
 // The port's symbol: the parameter's name in lower case, every run of other
 // characters one underscore ("Re-Sync" -> "re_sync"). Hosts store sessions by

@@ -1,15 +1,19 @@
 // Writes the LV2 bundle's data files from the effect's parameter table and
 // programs: manifest.ttl, Parfelle.ttl (plug-in, ports, editor) and
 // presets.ttl. Run at build time: parfelle-lv2-data BUNDLE_DIR BINARY_NAME
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "bridge/ParameterList.h"
+#include "bridge/SavedPreset.h"
 #include "effect/HaldParfelle.h"
 #include "effect/ParfelleIdentity.h"
+#include "effect/ParfellePresets.h"
 #include "lv2/Lv2Ports.h"
 
 namespace {
@@ -64,7 +68,8 @@ const char* const kPrefixes = "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\
                               "@prefix time: <http://lv2plug.in/ns/ext/time#> .\n"
                               "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
                               "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
-                              "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n\n";
+                              "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n"
+                              "@prefix xsd: <http://www.w3.org/2001/XMLSchema#> .\n\n";
 
 std::string uri(const char* text) { return std::string("<") + text + ">"; }
 std::string presetUri(int program)
@@ -205,6 +210,73 @@ std::string presetData(const Programs& programs)
     return out.str();
 }
 
+// Base64 as Turtle's xsd:base64Binary takes it.
+std::string base64(const std::vector<uint8_t>& bytes)
+{
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        const uint32_t n = static_cast<uint32_t>(bytes[i]) << 16 |
+                           (i + 1 < bytes.size() ? static_cast<uint32_t>(bytes[i + 1]) << 8 : 0) |
+                           (i + 2 < bytes.size() ? bytes[i + 2] : 0);
+        out += digits[n >> 18 & 63];
+        out += digits[n >> 12 & 63];
+        out += i + 1 < bytes.size() ? digits[n >> 6 & 63] : '=';
+        out += i + 2 < bytes.size() ? digits[n & 63] : '=';
+    }
+    return out;
+}
+
+// A name as the last part of a URI: lower case, other characters '-'.
+std::string slug(const char* name)
+{
+    std::string out;
+    for (const char* c = name; *c; ++c)
+        out += (*c >= 'A' && *c <= 'Z')                                 ? static_cast<char>(*c - 'A' + 'a')
+               : ((*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9')) ? *c
+                                                                        : '-';
+    return out;
+}
+std::string factoryPresetUri(const FactoryPreset& preset)
+{
+    return uri((std::string(lv2port::kPluginUri) + "#preset-" + slug(preset.name)).c_str());
+}
+std::string bankUri(const char* category)
+{
+    return uri((std::string(lv2port::kPluginUri) + "#bank-" + slug(category)).c_str());
+}
+
+// The factory presets: their port values for every host, and the preset
+// itself in the plug-in's state (the key kPresetKeyUri), through which a host
+// that restores state gives the current program the preset's name too.
+std::string factoryPresetData()
+{
+    std::ostringstream out;
+    out << uri(lv2port::kPresetKeyUri) << "\n    a rdf:Property ;\n    rdfs:label \"Parfelle preset\" ;\n"
+        << "    rdfs:comment \"One program of the plug-in's state: its name and values, loaded into the current "
+           "program.\" .\n\n";
+    std::vector<std::string> banks;
+    for (const FactoryPreset& preset : kFactoryPresets) {
+        if (std::find(banks.begin(), banks.end(), preset.category) == banks.end()) {
+            banks.push_back(preset.category);
+            out << bankUri(preset.category) << "\n    a pset:Bank ;\n    rdfs:label " << quoted(preset.category)
+                << " .\n\n";
+        }
+        bridge::SavedPreset saved;
+        saved.setName(preset.name);
+        std::copy(std::begin(preset.values), std::end(preset.values), saved.values);
+        out << factoryPresetUri(preset) << "\n    a pset:Preset ;\n    lv2:appliesTo " << uri(lv2port::kPluginUri)
+            << " ;\n    rdfs:label " << quoted(preset.name) << " ;\n    pset:bank " << bankUri(preset.category)
+            << " ;\n    lv2:port ";
+        for (int p = 0; p < kParfelleParameterCount; ++p)
+            out << (p ? " , " : "") << "[ lv2:symbol " << quoted(lv2port::symbol(p)) << " ; pset:value "
+                << number(preset.values[p]) << " ]";
+        out << " ;\n    state:state [ " << uri(lv2port::kPresetKeyUri) << " \"" << base64(saved.encode())
+            << "\"^^xsd:base64Binary ] .\n\n";
+    }
+    return out.str();
+}
+
 std::string manifest(const std::string& binary)
 {
     std::ostringstream out;
@@ -215,6 +287,9 @@ std::string manifest(const std::string& binary)
         << "> ;\n    rdfs:seeAlso <Parfelle.ttl> .\n\n";
     for (int i = 0; i < HaldAuBase::kProgramCount; ++i)
         out << presetUri(i) << "\n    a pset:Preset ;\n    lv2:appliesTo " << uri(lv2port::kPluginUri)
+            << " ;\n    rdfs:seeAlso <presets.ttl> .\n\n";
+    for (const FactoryPreset& preset : kFactoryPresets)
+        out << factoryPresetUri(preset) << "\n    a pset:Preset ;\n    lv2:appliesTo " << uri(lv2port::kPluginUri)
             << " ;\n    rdfs:seeAlso <presets.ttl> .\n\n";
     return out.str();
 }
@@ -239,6 +314,6 @@ int main(int argc, char** argv)
     const std::string dir = argv[1], binary = argv[2];
     const bool ok = write(dir + "/manifest.ttl", manifest(binary)) &&
                     write(dir + "/Parfelle.ttl", pluginData(binary)) &&
-                    write(dir + "/presets.ttl", presetData(readPrograms()));
+                    write(dir + "/presets.ttl", presetData(readPrograms()) + factoryPresetData());
     return ok ? 0 : 1;
 }

@@ -11,6 +11,8 @@
 #include <lv2/atom/util.h>
 #include <lv2/time/time.h>
 
+#include "bridge/SavedPreset.h"
+#include "effect/ParfellePresets.h"
 #include "lv2/Lv2Effect.h"
 #include "plugin/PluginEntry.h"
 #include "tests/effect/AllocationCounter.h"
@@ -290,8 +292,9 @@ TEST(Lv2Effect, EditorGesturesReachTheListener)
 }  // namespace
 
 // A host's session through the state interface: every program with its
-// name, the current one and the bypass come back; a session without the
-// plug-in's state, or with one of another type or cut short, changes nothing.
+// name, the current one and the bypass come back; a factory preset's state
+// loads into the current program; a session without the plug-in's state, or
+// with one of another type or cut short, changes nothing.
 TEST(Lv2Effect, TheSessionKeepsEveryProgramAndRefusesWhatIsNotOurs)
 {
     struct Session
@@ -346,6 +349,16 @@ TEST(Lv2Effect, TheSessionKeepsEveryProgramAndRefusesWhatIsNotOurs)
     EXPECT_TRUE(unchanged());
     Lv2Rig unmapped(false);
     EXPECT_EQ(unmapped.instance->save(Session::store, &other), LV2_STATE_ERR_NO_FEATURE);
+
+    // A factory preset of the bundle's: one program's worth, into the current one.
+    const FactoryPreset& factory = kFactoryPresets[factoryPresetIndex("Dark Reverse")];
+    bridge::SavedPreset preset;
+    preset.setName(factory.name);
+    std::copy(std::begin(factory.values), std::end(factory.values), preset.values);
+    other = {preset.encode(), second.urid(lv2port::kPresetKeyUri), second.urid(LV2_ATOM__Chunk)};
+    ASSERT_EQ(second.instance->restore(Session::retrieve, &other), LV2_STATE_SUCCESS);
+    EXPECT_EQ(restored.programName(restored.currentProgram()), "Dark Reverse");
+    EXPECT_EQ(restored.units(kFilterCutoff), factory.values[kFilterCutoff]);
 
     ASSERT_EQ(second.instance->restore(Session::retrieve, &session), LV2_STATE_SUCCESS);
     EXPECT_EQ(restored.programName(2), "Night Drive");

@@ -54,7 +54,12 @@ lv2info "$uri" > "$scratch/lv2info.txt" 2>&1 || { cat "$scratch/lv2info.txt"; ec
 if $check ports "$header" "$scratch/lv2info.txt"; then pass "lv2info's ports match the parameter table"
 else fail "lv2info's ports differ from the parameter table"; fi
 presets=$(grep -c "^	         [0-9] Defaults" "$scratch/lv2info.txt" || true)
-if [ "$presets" -eq 8 ]; then pass "8 presets"; else fail "$presets presets listed, not 8"; fi
+if [ "$presets" -eq 8 ]; then pass "8 programs as presets"; else fail "$presets programs listed, not 8"; fi
+# Every factory preset of the table, by its label beside the programs.
+table=$(tr -d '\n' <"$here/../../effect/ParfellePresets.h" | grep -o 'parfelle_detail::preset( *"[^"]*"' | sed 's/.*"\(.*\)"/\1/')
+factory=$(grep -c -x -F -f <(sed 's/^/\t         /' <<<"$table") "$scratch/lv2info.txt" || true)
+if [ "$factory" -eq "$(grep -c . <<<"$table")" ] && [ "$factory" -gt 0 ]; then pass "$factory factory presets"
+else fail "$factory of the table's factory presets listed"; fi
 
 # 3. Renders.
 "$python" "$here/../ardour/stage_audio.py" signal "$scratch/in.wav" 4
