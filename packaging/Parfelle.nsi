@@ -4,6 +4,8 @@
 ;
 ; On 64-bit Windows it offers the 64-bit and the 32-bit plug-ins, on 32-bit
 ; Windows the 32-bit ones; each format of each architecture is a component.
+; With either VST3 plug-in come the factory presets, in the folder of all
+; users' program data (VST3 Presets\<maker>\<plug-in>).
 ; VST3 and CLAP go where hosts of their architecture look; the VST 2.4 DLLs
 ; go to folders the user chooses, remembered for the next install.
 ; Silent:  setup.exe /S [/VST2DIR64=FOLDER] [/VST2DIR32=FOLDER] [/D=FOLDER]
@@ -118,6 +120,11 @@ Function ${UN}RemoveRecorded
             Delete "$0\$2"
         ${EndIf}
     ${Next}
+    ReadRegStr $0 HKLM "${PRODUCT_KEY}" "VST3 presets"
+    ${If} $0 != ""
+        RMDir /r "$0\${NAME}"
+        RMDir "$0"
+    ${EndIf}
     ReadRegStr $0 HKLM "${PRODUCT_KEY}" "Install folder"
     ${If} $0 != ""
         RMDir /r "$0\Documentation"
@@ -241,7 +248,17 @@ SectionGroup "32-bit plug-ins" grp_32
     SectionEnd
 SectionGroupEnd
 
-Section "-Manual and uninstaller"
+Section "-Manual, presets and uninstaller"
+    ; The VST3 factory presets, where VST3 hosts look for a maker's: the
+    ; folder of all users' program data.
+    ${If} ${SectionIsSelected} ${sec_vst3_64}
+    ${OrIf} ${SectionIsSelected} ${sec_vst3_32}
+        SetShellVarContext all
+        SetOutPath "$APPDATA\VST3 Presets\${VENDOR}"
+        File /r "${STAGE}\x64\VST3 Presets\${VENDOR}\${NAME}"
+        WriteRegStr HKLM "${PRODUCT_KEY}" "VST3 presets" "$APPDATA\VST3 Presets\${VENDOR}"
+        SetShellVarContext current
+    ${EndIf}
     SetOutPath "$INSTDIR"
     File /r "${STAGE}\Documentation"
     WriteUninstaller "$INSTDIR\Uninstall.exe"
@@ -273,6 +290,13 @@ Function CheckFolders
     ${If} ${SectionIsSelected} ${sec_vst3_32}
     ${OrIf} ${SectionIsSelected} ${sec_clap_32}
         Push "$COMMONFILES32"
+        Call RequireWritable
+    ${EndIf}
+    ${If} ${SectionIsSelected} ${sec_vst3_64}
+    ${OrIf} ${SectionIsSelected} ${sec_vst3_32}
+        SetShellVarContext all
+        Push "$APPDATA\VST3 Presets"
+        SetShellVarContext current
         Call RequireWritable
     ${EndIf}
     ${If} ${SectionIsSelected} ${sec_vst2_64}

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs Parfelle from this folder in the folders Linux hosts search.
 #
-#   ./install.sh               for you: ~/.lv2, ~/.vst3, ~/.clap, ~/.vst
+#   ./install.sh               for you: ~/.lv2, ~/.vst3, ~/.clap, ~/.vst, and
+#                              the VST3 presets in ~/.vst3/presets
 #   ./install.sh --system      for everyone (as root): /usr/lib/lv2, /usr/lib/vst3,
-#                              /usr/lib/clap, /usr/lib/vst
+#                              /usr/lib/clap, /usr/lib/vst, /usr/share/vst3/presets
 #   ./install.sh --uninstall [--system]
 #                              removes what this script installed there, and
 #                              nothing else (a file changed since is left)
@@ -14,10 +15,10 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-formats=(lv2 vst3 clap vst)
+formats=(lv2 vst3 clap vst vst3-presets)
 say() { printf 'install.sh: %s\n' "$*"; }
 die() { printf 'install.sh: %s\n' "$*" >&2; exit 1; }
-usage() { sed -n '2,13p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n '2,14p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; }
 
 system=0 uninstall=0
 while [ $# -gt 0 ]; do
@@ -33,14 +34,14 @@ done
 if [ $system -eq 1 ]; then
     base=/usr/lib
     manifest=/var/lib/parfelle/installed-files
-    dest() { echo "$base/$1"; }
+    dest() { if [ "$1" = vst3-presets ]; then echo /usr/share/vst3/presets; else echo "$base/$1"; fi; }
     if dpkg-query -W -f='${Status}' parfelle 2>/dev/null | grep -q 'ok installed'; then
         die "the parfelle package is installed in the same folders; remove it first (sudo apt remove parfelle)"
     fi
 else
     [ -n "${HOME:-}" ] && [ -d "$HOME" ] || die "your home folder (HOME=${HOME:-}) does not exist"
     manifest=${XDG_DATA_HOME:-$HOME/.local/share}/parfelle/installed-files
-    dest() { echo "$HOME/.$1"; }
+    dest() { if [ "$1" = vst3-presets ]; then echo "$HOME/.vst3/presets"; else echo "$HOME/.$1"; fi; }
 fi
 
 # remove_listed LIST: the files of a list (sha256sum's format) that still

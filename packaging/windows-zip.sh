@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes the Windows archive from the staged files (x64/ and x86/, each with
-# VST3/, CLAP/ and VST2/, and Documentation/): a folder
+# VST3/, CLAP/, VST2/ and "VST3 Presets"/, and Documentation/): a folder
 # Parfelle-<version>-windows/ with a folder per format and architecture, the
 # manual, and a short text saying where each goes.
 #
@@ -22,6 +22,7 @@ for arch in x64 x86; do
     done
 done
 cp -r "$stage/Documentation" "$work/$top/Documentation"
+cp -r "$stage/x64/VST3 Presets" "$work/$top/VST3 Presets"
 sed "s/@VERSION@/$version/g" "$here/windows-readme.txt" | sed 's/$/\r/' >"$work/$top/README.txt"
 settle "$work"
 rm -f "$output"

@@ -36,7 +36,8 @@ check "dpkg -i installs the package" quietly "$scratch/dpkg.log" dpkg -i "$deb"
 dpkg -L parfelle | while read -r path; do [ -d "$path" ] || echo "$path"; done >"$scratch/files"
 check "  ... with all four formats where hosts look" grep -qx -e /usr/lib/lv2/Parfelle.lv2/manifest.ttl "$scratch/files"
 for file in /usr/lib/vst3/Parfelle.vst3/Contents/x86_64-linux/Parfelle.so /usr/lib/clap/Parfelle.clap \
-    /usr/lib/vst/Parfelle.so /usr/share/doc/parfelle/Manual.html /usr/share/doc/parfelle/copyright; do
+    /usr/lib/vst/Parfelle.so "/usr/share/vst3/presets/Haldrane/Parfelle/Filtered/Dark Reverse.vstpreset" \
+    /usr/share/doc/parfelle/Manual.html /usr/share/doc/parfelle/copyright; do
     check "  ... $file" grep -qx "$file" "$scratch/files"
 done
 check "lv2ls lists $uri" grep -qx "$uri" <(lv2ls 2>/dev/null)
@@ -93,13 +94,16 @@ chmod 755 "$home/.vst3"
 
 as_user "$installer" >>"$scratch/install.log" 2>&1
 check "install.sh installs into the home folder" [ $? -eq 0 ]
-for file in .lv2/Parfelle.lv2/manifest.ttl .vst3/Parfelle.vst3/Contents/x86_64-linux/Parfelle.so \
-    .clap/Parfelle.clap .vst/Parfelle.so; do
-    check "  ... ~/$file" cmp -s "$home/$file" "$(dirname "$installer")/$(sed -E 's|^\.([a-z0-9]+)/|\1/|' <<<"$file")"
+for pair in ".lv2/Parfelle.lv2/manifest.ttl|lv2/Parfelle.lv2/manifest.ttl" \
+    ".vst3/Parfelle.vst3/Contents/x86_64-linux/Parfelle.so|vst3/Parfelle.vst3/Contents/x86_64-linux/Parfelle.so" \
+    ".clap/Parfelle.clap|clap/Parfelle.clap" ".vst/Parfelle.so|vst/Parfelle.so" \
+    ".vst3/presets/Haldrane/Parfelle/Filtered/Dark Reverse.vstpreset|vst3-presets/Haldrane/Parfelle/Filtered/Dark Reverse.vstpreset"; do
+    check "  ... ~/${pair%%|*}" cmp -s "$home/${pair%%|*}" "$(dirname "$installer")/${pair#*|}"
 done
 check "  ... and again over it" quietly "$scratch/install.log" as_user "$installer"
 check "install.sh --uninstall removes what it put there" quietly "$scratch/install.log" as_user "$installer" --uninstall
-left=$(comm -13 <(echo "$before") <(files_in "$home") | grep -v -x -e ./.lv2 -e ./.clap -e ./.vst -e ./.local -e ./.local/share)
+left=$(comm -13 <(echo "$before") <(files_in "$home") | grep -v -x -e ./.lv2 -e ./.clap -e ./.vst -e ./.local \
+    -e ./.local/share -e ./.vst3/presets)
 check "  ... all of it, and the user's file stays" [ -z "$left" -a -f "$home/.vst3/Other.txt" ]
 [ -z "$left" ] || echo "$left"
 [ $failures -eq 0 ] || cat "$scratch/install.log"

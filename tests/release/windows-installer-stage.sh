@@ -57,6 +57,7 @@ no_key() { ! /usr/lib/wine/wine reg query "$1" /reg:64 >/dev/null 2>&1; }
 common64=$scratch/win64/drive_c/Program\ Files/Common\ Files
 common32=$scratch/win64/drive_c/Program\ Files\ \(x86\)/Common\ Files
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Parfelle'
+presets=$scratch/win64/drive_c/ProgramData/VST3\ Presets
 
 # Each installed file against the zip's copy; "" for a place that must stay empty.
 check_placed() {
@@ -72,6 +73,7 @@ check_placed() {
         diff -r "$from" "$place" >/dev/null 2>&1 || { echo "  not in place: $place"; missing=1; }
     done
     [ -f "$scratch/win64/drive_c/Program Files/Haldrane/Parfelle/Uninstall.exe" ] || { echo "  no uninstaller"; missing=1; }
+    diff -r "$zipped/VST3 Presets" "$presets" >/dev/null 2>&1 || { echo "  no presets in $presets"; missing=1; }
     return $missing
 }
 
@@ -91,8 +93,9 @@ check "  ... and the maker" grep -q 'Publisher.*REG_SZ.*Haldrane' <<<"$entry"
 # Each architecture's host renders the installed plug-ins as the build tree's DLL.
 render() {
     local loader=$1 host=$2 plugin=$3 out=$4
-    "$loader" "$host" render --plugin "$plugin" "$out" --tempo 120 --set "Host Tempo=On" \
-        --set "Filter Type=Band" --set "Saturation Amount=4" --tail 1 >>"$scratch/render.log" 2>&1
+    shift 4
+    [ $# -gt 0 ] || set -- --set "Host Tempo=On" --set "Filter Type=Band" --set "Saturation Amount=4"
+    "$loader" "$host" render --plugin "$plugin" "$out" --tempo 120 --tail 1 "$@" >>"$scratch/render.log" 2>&1
 }
 for arch in 64 32; do
     if [ $arch = 64 ]; then loader=/usr/lib/wine/wine64 build=$build64 common=$common64; else
@@ -105,6 +108,11 @@ for arch in 64 32; do
             same_audio "$scratch/ref$arch.wav" "$scratch/out.wav"
     done
 done
+# The installed VST3 plug-in finds its factory presets where the installer put them.
+render /usr/lib/wine/wine64 "$build64/parfelle-host.exe" "$build64/Parfelle.clap" "$scratch/clap-preset.wav" --preset "Dark Reverse"
+render /usr/lib/wine/wine64 "$build64/parfelle-host.exe" "$common64/VST3/Parfelle.vst3" "$scratch/vst3-preset.wav" --preset "Dark Reverse"
+check "the installed VST3 plug-in loads a factory preset as the CLAP plug-in does" \
+    same_audio "$scratch/clap-preset.wav" "$scratch/vst3-preset.wav"
 
 # A VST 2.4 folder that is a file: refused, nothing changed.
 touch "$scratch/win64/drive_c/not-a-folder"
@@ -127,6 +135,7 @@ left=$(comm -13 <(echo "$before") <(files_under "$scratch/win64/drive_c") |
     grep -v -e '/VST2$' -e '/VST64$' -e '/VST32$' -e '/VST3$' -e '/CLAP$' -e '/not-a-folder$')
 check "  ... and leaves none of its files or folders" [ -z "$left" ]
 [ -z "$left" ] || echo "$left"
+check "  ... nor its presets" [ ! -e "$presets/Haldrane" ]
 check "  ... nor its uninstall entry" no_key "$uninstall_key"
 check "  ... nor its own key" no_key 'HKLM\Software\Haldrane'
 check "  ... and keeps the user's preferences" \
