@@ -50,7 +50,7 @@ Description: reverse delay audio effect (LV2, VST3, CLAP and VST 2.4 plug-in)
  This package installs the plug-in in the folders Linux hosts search:
  /usr/lib/lv2, /usr/lib/vst3, /usr/lib/clap and /usr/lib/vst.
 CONTROL
-(cd "$root" && find usr -type f | LC_ALL=C sort | xargs md5sum) >"$root/DEBIAN/md5sums"
+(cd "$root" && find usr -type f -print0 | LC_ALL=C sort -z | xargs -0 md5sum) >"$root/DEBIAN/md5sums"
 settle "$root"
 dpkg-deb --root-owner-group -Zxz --build "$root" "$output" >/dev/null
 
