@@ -1,4 +1,5 @@
-// A web page opened on Linux: through xdg-open, found on the PATH.
+// A web page opened on Linux: through xdg-open, found on the PATH, started
+// without waiting for it and leaving no child behind.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -6,7 +7,10 @@
 #include <string>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "platform/SystemServices.h"
 #include "support/WaitUntil.h"
@@ -37,6 +41,9 @@ TEST(SystemServices, AWebPageOpensThroughXdgOpenWithoutWaitingForIt)
 
     platform::openWebPage("https://example.org/parfelle?a=1&b=2");
     setenv("PATH", savedPath.c_str(), 1);
+    // No child of ours is left to reap: the launcher runs on its own.
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
     // Back here while the launcher still waits: tell it to go on.
     std::fclose(std::fopen((dir + "/go").c_str(), "w"));
 
