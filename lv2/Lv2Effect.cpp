@@ -1,6 +1,8 @@
 #include "lv2/Lv2Effect.h"
 
+#include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include <lv2/atom/atom.h>
@@ -19,6 +21,28 @@ uint32_t padded(uint32_t size) { return (size + 7u) & ~7u; }
 
 }  // namespace
 
+namespace {
+
+// Every instance alive in this module, for the UI to tell ours from a wrong pointer.
+std::mutex liveMutex;
+std::vector<const Lv2Effect*> liveInstances;
+
+}  // namespace
+
+Lv2Effect* Lv2Effect::live(const void* pointer)
+{
+    std::lock_guard<std::mutex> lock(liveMutex);
+    for (const Lv2Effect* instance : liveInstances)
+        if (instance == pointer) return const_cast<Lv2Effect*>(instance);
+    return nullptr;
+}
+
+Lv2Effect::~Lv2Effect()
+{
+    std::lock_guard<std::mutex> lock(liveMutex);
+    liveInstances.erase(std::remove(liveInstances.begin(), liveInstances.end(), this), liveInstances.end());
+}
+
 Lv2Effect* Lv2Effect::create(double sampleRate, const LV2_Feature* const* features)
 {
     LV2_URID_Map* map = nullptr;
@@ -28,11 +52,16 @@ Lv2Effect* Lv2Effect::create(double sampleRate, const LV2_Feature* const* featur
     if (!instance || !instance->setSampleRate(sampleRate)) return nullptr;
     // The block size is only a hint: run takes any number of frames.
     instance->setMaxBlockSize(512);
+    std::unique_ptr<Lv2Effect> made;
+    bool listed = false;
     try {
-        return new Lv2Effect(std::move(instance), map);
+        made.reset(new Lv2Effect(std::move(instance), map));
+        std::lock_guard<std::mutex> lock(liveMutex);
+        liveInstances.push_back(made.get());
+        listed = true;
     } catch (...) {
-        return nullptr;
     }
+    return listed ? made.release() : nullptr;
 }
 
 Lv2Effect::Lv2Effect(std::unique_ptr<bridge::Instance> instance, LV2_URID_Map* map) : bridge_(std::move(instance))

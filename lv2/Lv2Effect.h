@@ -27,6 +27,12 @@ public:
     static Lv2Effect* create(double sampleRate, const LV2_Feature* const* features);
     Lv2Effect(const Lv2Effect&) = delete;
     Lv2Effect& operator=(const Lv2Effect&) = delete;
+    ~Lv2Effect();
+
+    // The live instance at this address, or null for any other pointer (a
+    // host's UI may be handed a wrong one): compared, never read through.
+    // Any thread but the audio thread (it takes a lock).
+    static Lv2Effect* live(const void* pointer);
 
     void connect(uint32_t port, void* data);
     void activate() { bridge_->activate(); }

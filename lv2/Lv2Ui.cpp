@@ -96,7 +96,10 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
     if (!pluginUri || std::strcmp(pluginUri, lv2port::kPluginUri) != 0 || !widget) return nullptr;
     // Without the running instance or a window to live in there is no editor;
     // the host then shows its own controls.
-    auto* instance = static_cast<Lv2Effect*>(const_cast<void*>(feature(features, LV2_INSTANCE_ACCESS_URI)));
+    // The instance pointer is the host's word alone: it is used only when it
+    // is one of our live instances, found without reading through it.
+    const void* given = feature(features, LV2_INSTANCE_ACCESS_URI);
+    auto* instance = Lv2Effect::live(given);
     void* parent = const_cast<void*>(feature(features, LV2_UI__parent));
     if (!instance || !parent) return nullptr;
 

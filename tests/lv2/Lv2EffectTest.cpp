@@ -291,6 +291,23 @@ TEST(Lv2Effect, EditorGesturesReachTheListener)
 
 }  // namespace
 
+// The UI takes the instance a host hands it only when it is one of ours,
+// alive: a wrong pointer, or one gone, is told apart without reading it.
+TEST(Lv2Effect, OnlyLiveInstancesAreTakenForOurs)
+{
+    auto first = std::make_unique<Lv2Rig>();
+    Lv2Rig second;
+    EXPECT_EQ(Lv2Effect::live(first->instance.get()), first->instance.get());
+    EXPECT_EQ(Lv2Effect::live(second.instance.get()), second.instance.get());
+    const int notOurs = 0;
+    EXPECT_EQ(Lv2Effect::live(&notOurs), nullptr);
+    EXPECT_EQ(Lv2Effect::live(nullptr), nullptr);
+    const void* gone = first->instance.get();
+    first.reset();
+    EXPECT_EQ(Lv2Effect::live(gone), nullptr);
+    EXPECT_EQ(Lv2Effect::live(second.instance.get()), second.instance.get());
+}
+
 // A host's session through the state interface: every program with its
 // name, the current one and the bypass come back; a factory preset's state
 // loads into the current program; a session without the plug-in's state, or
