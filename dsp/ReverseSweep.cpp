@@ -442,6 +442,54 @@ int32_t ReverseSweep::usableLength(int32_t length) const
     return static_cast<int32_t>(std::min<int64_t>(length, static_cast<int64_t>(bufferCells()) - 1));
 }
 
+ReverseSweep::~ReverseSweep()
+{
+    delete prepared_.load(std::memory_order_acquire);
+    delete retired_.load(std::memory_order_acquire);
+}
+
+bool ReverseSweep::prepare(float sampleRate)
+{
+    delete retired_.exchange(nullptr, std::memory_order_acq_rel);
+    const uint32_t cells = capacityFor(sampleRate);
+    if (cells == 0) return false;
+    auto* line = new (std::nothrow) Line;
+    float* fresh = line ? new (std::nothrow) float[cells]() : nullptr;
+    if (!fresh) {
+        delete line;
+        return false;
+    }
+    line->cells.reset(fresh);
+    line->bytes = cells * static_cast<uint32_t>(sizeof(float));
+    line->sampleRate = sampleRate;
+    // One the audio thread has not taken yet is no longer wanted.
+    delete prepared_.exchange(line, std::memory_order_acq_rel);
+    return true;
+}
+
+bool ReverseSweep::takePrepared(float sampleRate)
+{
+    // The line replaced last time is not freed yet: there is nowhere to put
+    // this one's, and freeing is not the audio thread's to do.
+    if (retired_.load(std::memory_order_acquire)) return false;
+    Line* line = prepared_.exchange(nullptr, std::memory_order_acq_rel);
+    if (!line) return false;
+    if (line->sampleRate != sampleRate) {
+        retired_.store(line, std::memory_order_release);
+        return false;
+    }
+    buffer_.swap(line->cells);
+    std::swap(bufferBytes_, line->bytes);
+    std::swap(sampleRate_, line->sampleRate);
+    retired_.store(line, std::memory_order_release);
+    input_.setSampleRate(sampleRate);
+    filter_.reset();
+    input_.reset();
+    position_ = 0;
+    forward_ = 1;
+    return true;
+}
+
 bool ReverseSweep::setSampleRate(float sampleRate)
 {
     const uint32_t cells = capacityFor(sampleRate);

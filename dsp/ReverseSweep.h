@@ -16,7 +16,11 @@
 //
 // Contract: setSampleRate() sizes the line for 30 s at that rate and clears
 // everything (it allocates: not on the audio thread); reset() clears the line
-// and the state without allocating. process() allocates nothing and never
+// and the state without allocating. prepare() makes such a line off the
+// audio thread, when a host announces a rate; takePrepared() then puts it in
+// place on the audio thread without allocating or freeing, and the line it
+// replaces is freed by the next prepare() or by the destructor. One thread
+// prepares, one processes; they share only two atomic slots. process() allocates nothing and never
 // tests the direction per sample: the block is cut into segments that each
 // run up to a turning point. A non-finite input sample counts as 0.
 //
@@ -29,6 +33,7 @@
 // exactly those of process() on each sweep.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -51,9 +56,22 @@ class ReverseSweep
 public:
     static constexpr int kFadeSamples = 16;
 
+    ReverseSweep() = default;
+    ~ReverseSweep();
+    ReverseSweep(const ReverseSweep&) = delete;
+    ReverseSweep& operator=(const ReverseSweep&) = delete;
+
     // False, keeping the old line and rate, when the new line cannot be had.
     bool setSampleRate(float sampleRate);
     void reset();
+
+    // A cleared line for sampleRate, waiting for takePrepared() (not the
+    // audio thread). False when it cannot be had.
+    bool prepare(float sampleRate);
+    // Audio thread: the prepared line, when it is for sampleRate, in place of
+    // the old one, everything cleared as setSampleRate() leaves it. False,
+    // nothing changed, when there is none for that rate.
+    bool takePrepared(float sampleRate);
 
     // frames samples from source to destination (which may be the same
     // buffer); length is the wanted L, held inside the line.
@@ -96,6 +114,16 @@ public:
     static uint32_t capacityFor(float sampleRate);
 
 private:
+    // A line made off the audio thread, and the old one it replaced.
+    struct Line
+    {
+        std::unique_ptr<float[]> cells;
+        uint32_t bytes = 0;
+        float sampleRate = 0.0f;
+    };
+    std::atomic<Line*> prepared_{nullptr};
+    std::atomic<Line*> retired_{nullptr};
+
     std::unique_ptr<float[]> buffer_;
     uint32_t bufferBytes_ = 0;
     int32_t position_ = 0;

@@ -10,12 +10,19 @@ HaldParfelle::CParfelleKernel::CParfelleKernel(HaldParfelle* effect) : AUKernelB
 
 void HaldParfelle::CParfelleKernel::Reset() { sweep_.setSampleRate(parfelle_->getSampleRate()); }
 
+void HaldParfelle::CParfelleKernel::prepare(float sampleRate)
+{
+    if (sampleRate != sweep_.sampleRate()) sweep_.prepare(sampleRate);
+}
+
 void HaldParfelle::CParfelleKernel::Process(const float* source, float* destination, unsigned frames,
                                             unsigned /*channels*/, bool& silence)
 {
     silence = false;
     const float rate = parfelle_->getSampleRate();
-    if (rate != sweep_.sampleRate() && !sweep_.setSampleRate(rate)) {
+    // The line for a new rate was made when the host announced it; a rate
+    // that came unannounced is sized here, as before.
+    if (rate != sweep_.sampleRate() && !sweep_.takePrepared(rate) && !sweep_.setSampleRate(rate)) {
         // No line for the new rate: let the block through and try again next time.
         if (source != destination) std::memmove(destination, source, frames * sizeof(float));
         return;

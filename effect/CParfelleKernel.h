@@ -2,9 +2,11 @@
 // with the effect's values for each block.
 //
 // Contract: Reset() sizes the line for 30 s at the effect's current rate
-// and clears everything; Process() runs on the audio thread, allocates only
-// when the rate has changed, and after each block publishes the sweep's
-// position and direction to the effect's display words.
+// and clears everything; prepare() makes the line for an announced rate off
+// the audio thread; Process() runs on the audio thread, takes that line over
+// when the rate has changed, allocates only for a rate nobody announced, and
+// after each block publishes the sweep's position and direction to the
+// effect's display words.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +23,9 @@ public:
     explicit CParfelleKernel(HaldParfelle* effect);
 
     void Reset() override;
+    // The line for a rate the host announces, made here rather than by the
+    // first block at that rate (not the audio thread).
+    void prepare(float sampleRate);
     void Process(const float* source, float* destination, unsigned frames, unsigned channels, bool& silence) override;
 
     // Both channels of a block: the same results as left.Process(channel 0)

@@ -68,6 +68,14 @@ bool HaldParfelle::getProductString(char* text)
     return true;
 }
 
+void HaldParfelle::setSampleRate(float rate)
+{
+    HaldAuBase::setSampleRate(rate);
+    if (!(rate > 0.0f)) return;
+    for (const std::unique_ptr<AUKernelBase>& kernel : kernels)
+        static_cast<CParfelleKernel*>(kernel.get())->prepare(rate);
+}
+
 AUKernelBase* HaldParfelle::newKernel() { return new CParfelleKernel(this); }
 
 HaldParfelle::CParfelleKernel& HaldParfelle::kernel(size_t channel)

@@ -40,6 +40,10 @@ public:
     int32_t getVersion() const { return kVersion; }
     // No MIDI is ever asked for.
     void resume() override {}
+    // The host announces a rate (effSetSampleRate, on its own thread, before
+    // it processes at that rate): each channel's delay line for it is made
+    // here, so that no block allocates.
+    void setSampleRate(float rate) override;
 
     // Framework queries.
     AUKernelBase* newKernel() override;

@@ -98,7 +98,7 @@ TEST(StateVariableFilter, FrequencyAndDampingLimits)
     EXPECT_NEAR(c.damping, 2.0 * (1.0 - std::pow(0.5, 0.25)), 1e-6);
 }
 
-TEST(ReverseSweep, PlaysTheWindowBackwardsAndKeepsItsLineOnABadRate)
+TEST(ReverseSweep, PlaysTheWindowBackwardsKeepsItsLineOnABadRateAndTakesOneMadeAhead)
 {
     ReverseSweep sweep;
     ASSERT_TRUE(sweep.setSampleRate(44100.0f));
@@ -127,6 +127,23 @@ TEST(ReverseSweep, PlaysTheWindowBackwardsAndKeepsItsLineOnABadRate)
     sweep.reset();
     EXPECT_EQ(sweep.buffer()[20], 0.0f);
     EXPECT_EQ(sweep.filterState().band, 0.0f);
+
+    // A line made ahead for an announced rate is taken only for that rate;
+    // taken, it is cleared and the sweep starts again, as after setSampleRate.
+    sweep.process(x.data(), out.data(), 2 * L - 3, block, L);
+    EXPECT_FALSE(sweep.takePrepared(48000.0f)) << "none made";
+    ASSERT_TRUE(sweep.prepare(96000.0f));
+    EXPECT_FALSE(sweep.takePrepared(48000.0f)) << "made for another rate";
+    EXPECT_EQ(sweep.buffer(), line);
+    ASSERT_TRUE(sweep.prepare(48000.0f));
+    ASSERT_TRUE(sweep.takePrepared(48000.0f));
+    EXPECT_NE(sweep.buffer(), line);
+    EXPECT_EQ(sweep.sampleRate(), 48000.0f);
+    EXPECT_EQ(sweep.bufferCells(), 48000u * 30u + 16u);
+    EXPECT_EQ(sweep.buffer()[20], 0.0f);
+    EXPECT_EQ(sweep.position(), 0);
+    EXPECT_TRUE(sweep.forward());
+    EXPECT_FALSE(sweep.takePrepared(48000.0f)) << "taken once";
 }
 
 // At 48 kHz and 120 BPM: three 1/8 triplets last 3 * 2^-3 * 160 / 120 = 0.5 s

@@ -11,7 +11,7 @@
 #include "tests/effect/AllocationCounter.h"
 #include "tests/effect/EffectRig.h"
 
-TEST(AudioThread, AllocatesNothingAfterTheFirstBlockAtARate)
+TEST(AudioThread, AllocatesNothingOnceTheRateIsAnnounced)
 {
     EffectRig rig;
     rig.effect.setValue(kHostTempo, 1.0f);
@@ -30,12 +30,15 @@ TEST(AudioThread, AllocatesNothingAfterTheFirstBlockAtARate)
     rig.block(l.data(), r.data(), ol.data(), orr.data(), 512);
     EXPECT_EQ(allocation_counter::stop(), 0);
 
-    // A new rate is the one occasion: each line is allocated once.
+    // A new rate: each channel's line (and its record) is made as the host
+    // announces the rate, and no block at that rate allocates or frees.
+    allocation_counter::start();
     rig.setSampleRate(48000.0f);
+    EXPECT_EQ(allocation_counter::stop(), 4);
     allocation_counter::start();
     rig.block(l.data(), r.data(), ol.data(), orr.data(), 512);
     rig.block(l.data(), r.data(), ol.data(), orr.data(), 512);
-    EXPECT_EQ(allocation_counter::stop(), 2);
+    EXPECT_EQ(allocation_counter::stop(), 0);
 }
 
 TEST(AudioThread, DenormalsAreFlushedOnlyInsideTheGuard)

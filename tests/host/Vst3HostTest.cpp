@@ -178,14 +178,17 @@ TEST(PluginFormats, ProcessingAllocatesNothing)
             if (block >= 2) allocations += allocation_counter::stop();
         }
         EXPECT_EQ(allocations, 0) << plugin->formatName();
-        // The counter does see into the module: a new sample rate builds a
-        // new delay line with the next block.
+        // A new sample rate: its delay lines are made when the host announces
+        // it (which shows the counter sees into the module), none by the
+        // first block at that rate.
         plugin->suspend();
+        allocation_counter::start();
         plugin->setSampleRate(96000.0);
         plugin->resume();
+        EXPECT_GT(allocation_counter::stop(), 0) << plugin->formatName();
         allocation_counter::start();
         plugin->process(inputs, outputs, 256);
-        EXPECT_GT(allocation_counter::stop(), 0) << plugin->formatName();
+        EXPECT_EQ(allocation_counter::stop(), 0) << plugin->formatName() << ", the first block at the new rate";
         plugin->suspend();
         plugin->close();
     }
