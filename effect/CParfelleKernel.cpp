@@ -10,10 +10,7 @@ HaldParfelle::CParfelleKernel::CParfelleKernel(HaldParfelle* effect) : AUKernelB
 
 void HaldParfelle::CParfelleKernel::Reset() { sweep_.setSampleRate(parfelle_->getSampleRate()); }
 
-void HaldParfelle::CParfelleKernel::prepare(float sampleRate)
-{
-    if (sampleRate != sweep_.sampleRate()) sweep_.prepare(sampleRate);
-}
+void HaldParfelle::CParfelleKernel::prepare(float sampleRate) { sweep_.prepare(sampleRate); }
 
 void HaldParfelle::CParfelleKernel::Process(const float* source, float* destination, unsigned frames,
                                             unsigned /*channels*/, bool& silence)

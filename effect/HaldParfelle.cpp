@@ -70,8 +70,10 @@ bool HaldParfelle::getProductString(char* text)
 
 void HaldParfelle::setSampleRate(float rate)
 {
+    // The rate the effect held, not the lines': those are the audio thread's.
+    const bool changed = rate != getSampleRate();
     HaldAuBase::setSampleRate(rate);
-    if (!(rate > 0.0f)) return;
+    if (!changed || !(rate > 0.0f)) return;
     for (const std::unique_ptr<AUKernelBase>& kernel : kernels)
         static_cast<CParfelleKernel*>(kernel.get())->prepare(rate);
 }
