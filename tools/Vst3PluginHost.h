@@ -50,7 +50,6 @@ public:
     std::vector<std::string> presetNames() override;
     bool loadPreset(const std::string& name) override;
     bool loadPresetFile(const std::string& path);
-    std::vector<std::string> presetFolders() const;
 
     int programCount() const override;
     void selectProgram(int program) override;
@@ -107,9 +106,12 @@ public:
     int runLoopDescriptors() const;
 
     struct Impl;
-    std::vector<std::pair<std::string, std::string>> presetFiles() const;
 
 private:
+    // Where VST3 hosts look for this plug-in's presets, and the preset files
+    // there as (name, path), the first of each name.
+    std::vector<std::string> presetFolders() const;
+    std::vector<std::pair<std::string, std::string>> presetFiles() const;
     std::unique_ptr<Impl> impl_;
 };
 
