@@ -138,13 +138,20 @@ struct ClapPluginHost::Impl
             } else {
                 return false;
             }
+            // Into room made beforehand: this runs inside the plug-in's block.
             h.blockEdits.push_back(edit);
-            h.edits.push_back(edit);
-            if (edit.kind == 'p') h.shown[edit.id] = edit.value;
-            if (h.log)
-                *h.log << "plug-in event: " << edit.kind << " #" << edit.id
-                       << (edit.kind == 'p' ? " " + std::to_string(edit.value) : std::string()) << "\n";
             return true;
+        }
+        // What was heard, recorded once the plug-in has returned.
+        ~Heard()
+        {
+            for (const Edit& edit : host->blockEdits) {
+                host->edits.push_back(edit);
+                if (edit.kind == 'p') host->shown[edit.id] = edit.value;
+                if (host->log)
+                    *host->log << "plug-in event: " << edit.kind << " #" << edit.id
+                               << (edit.kind == 'p' ? " " + std::to_string(edit.value) : std::string()) << "\n";
+            }
         }
     };
 
@@ -152,6 +159,7 @@ struct ClapPluginHost::Impl
     {
         host = Host{kVersion, this,      "parfelle-host", "Haldrane",     "https://www.haldrane.com/",
                     "1",      extension, requestRestart,  requestProcess, requestCallback};
+        blockEdits.reserve(kMostEvents);
     }
 
     // Parameters by the host's position among those listed.
@@ -375,6 +383,16 @@ void ClapPluginHost::setParameter(int index, float normalised)
     setPlainValue(index, i.minValue + static_cast<double>(normalised) * (i.maxValue - i.minValue));
 }
 
+bool ClapPluginHost::setParameterText(int index, const std::string& text)
+{
+    Impl& h = *impl_;
+    double value = 0.0;
+    if (!h.params || !h.params->textToValue || index < 0 || index >= parameterCount() ||
+        !h.params->textToValue(h.plugin, h.info(index).id, text.c_str(), &value))
+        return false;
+    return setPlainValue(index, value);
+}
+
 void ClapPluginHost::setSampleRate(double rate) { impl_->timeline.sampleRate = rate; }
 void ClapPluginHost::setBlockSize(int frames) { impl_->timeline.blockSize = frames; }
 void ClapPluginHost::setTempo(double bpm) { impl_->timeline.tempo = bpm; }
@@ -439,7 +457,9 @@ void ClapPluginHost::process(float** inputs, float** outputs, int frames)
     p.audioInputsCount = p.audioOutputsCount = 1;
     p.inEvents = &h.pending.list;
     p.outEvents = &heard.list;
+    watchProcessing(true);
     h.plugin->process(h.plugin, &p);
+    watchProcessing(false);
     h.pending.values.clear();
     h.timeline.position += frames;
 }
@@ -668,19 +688,20 @@ bool ClapPluginHost::saveState(std::vector<uint8_t>& state)
     return h.state && h.state->save(h.plugin, &stream);
 }
 
-bool ClapPluginHost::loadState(const std::vector<uint8_t>& state)
+bool ClapPluginHost::loadState(const std::vector<uint8_t>& state, size_t readSize)
 {
     Impl& h = *impl_;
     struct Reading
     {
         const std::vector<uint8_t>* bytes;
         size_t at;
-    } reading{&state, 0};
+        size_t most;
+    } reading{&state, 0, std::max<size_t>(readSize, 1)};
     InputStream stream{
         &reading, [](const InputStream* s, void* buffer, uint64_t size) -> int64_t {
             auto* r = static_cast<Reading*>(s->context);
             // A few bytes at a time, as streams may give them.
-            const size_t n = static_cast<size_t>(std::min<uint64_t>({size, 100, r->bytes->size() - r->at}));
+            const size_t n = static_cast<size_t>(std::min<uint64_t>({size, r->most, r->bytes->size() - r->at}));
             if (n > 0) std::memcpy(buffer, r->bytes->data() + r->at, n);
             r->at += n;
             return static_cast<int64_t>(n);

@@ -46,6 +46,7 @@ public:
     // Outside processing through the plug-in's flush at once; while resumed,
     // as an event of the next block.
     void setParameter(int index, float normalised) override;
+    bool setParameterText(int index, const std::string& text) override;
     bool setBypass(bool on) override;
 
     int programCount() const override { return 0; }
@@ -77,8 +78,8 @@ public:
     void describe(std::ostream& out) override;
 
     // What the tests look at more closely.
-    bool saveState(std::vector<uint8_t>& state);
-    bool loadState(const std::vector<uint8_t>& state);
+    bool saveState(std::vector<uint8_t>& state) override;
+    bool loadState(const std::vector<uint8_t>& state, size_t readSize = 100) override;
     // The plug-in's parameter events, in order: 'b' gesture begin, 'p' value
     // (plain), 'e' gesture end; from its flushes and its blocks alike.
     struct Edit

@@ -14,6 +14,7 @@
 #include "tools/HostedPlugin.h"
 #include "tools/PluginInfo.h"
 #include "tools/Render.h"
+#include "tools/Soak.h"
 
 namespace host {
 
@@ -44,9 +45,9 @@ struct UsageError
     std::string message;
 };
 
-const std::vector<std::string> kValueOptions = {"--plugin",  "--set",   "--program",    "--preset",
-                                                "--tempo",   "--block", "--rate",       "--tail",
-                                                "--seconds", "--scale", "--screenshot", "--after"};
+const std::vector<std::string> kValueOptions = {"--plugin",     "--set",   "--program", "--preset",  "--tempo",
+                                                "--block",      "--rate",  "--tail",    "--seconds", "--scale",
+                                                "--screenshot", "--after", "--minutes", "--seed"};
 const std::vector<std::string> kFlagOptions = {"--verbose", "--silence"};
 
 bool contains(const std::vector<std::string>& list, const std::string& item)
@@ -261,6 +262,26 @@ int runEditorCommand(const std::vector<std::string>& words, const HostStreams& s
     return kExitSuccess;
 }
 
+int runSoakCommand(const std::vector<std::string>& words, const HostStreams& streams)
+{
+    const CommandLine line = parseCommandLine(words, {"--plugin", "--minutes", "--seed", "--verbose"}, "soak");
+    if (!line.positionals.empty()) throw UsageError{"soak takes no file names: name the plug-in with --plugin"};
+    SoakOptions options;
+    options.pluginPath = line.value("--plugin", defaultPluginPath());
+    if (line.has("--minutes")) options.minutes = parseReal("--minutes", line.value("--minutes"), 0.0, 10080.0);
+    if (line.has("--seed"))
+        options.seed = static_cast<uint32_t>(parseInteger("--seed", line.value("--seed"), 0, 2147483647));
+    if (line.has("--verbose")) options.log = &streams.err;
+    SoakResult result;
+    std::string error;
+    if (!runSoak(options, streams.out, result, error)) {
+        streams.err << "parfelle-host: soak failed " << error << "\n";
+        return kExitFailure;
+    }
+    streams.out << "Soak passed.\n";
+    return kExitSuccess;
+}
+
 }  // namespace
 
 std::string usageText()
@@ -270,6 +291,7 @@ std::string usageText()
                        "  parfelle-host render [--plugin PLUGIN] [IN] OUT [options]\n"
                        "  parfelle-host bench [--plugin PLUGIN]... [options]\n"
                        "  parfelle-host editor [PLUGIN] [options]\n"
+                       "  parfelle-host soak [--plugin PLUGIN] [--minutes N] [--seed N]\n"
                        "  parfelle-host --help | --version\n"
                        "\n"
                        "Without a plug-in named, the one beside this program is used (") +
@@ -322,6 +344,15 @@ std::string usageText()
            "  --verbose          logs what the plug-in asks of the host, knob moves\n"
            "                     (begin edit, automate with the value, end edit) included\n"
            "\n"
+           "soak      Throws random automation at the plug-in for N minutes (default 1):\n"
+           "          values in and out of range, texts, blocks of 0 to 8192 frames,\n"
+           "          new rates, tempo jumps, programs, presets, bypass, the state\n"
+           "          saved and loaded, the editor opened and closed. Fails at the\n"
+           "          first sample that is not a number, a peak above what the\n"
+           "          settings allow, an allocation while processing, a run of\n"
+           "          stalled blocks, or a final state that renders otherwise in a\n"
+           "          fresh instance. --seed N repeats a run.\n"
+           "\n"
            "Exit status: 0 success; 1 failure (a file, the plug-in or a parameter);\n"
            "2 a mistake in the command line.\n";
 }
@@ -347,7 +378,8 @@ int runHost(const std::vector<std::string>& arguments, const HostStreams& stream
         if (command == "render") return runRender(words, streams);
         if (command == "bench") return runBenchCommand(words, streams);
         if (command == "editor") return runEditorCommand(words, streams);
-        throw UsageError{"unknown command " + command + " (info, render, bench or editor)"};
+        if (command == "soak") return runSoakCommand(words, streams);
+        throw UsageError{"unknown command " + command + " (info, render, bench, editor or soak)"};
     } catch (const UsageError& usage) {
         streams.err << "parfelle-host: " << usage.message << "\nTry parfelle-host --help\n";
         return kExitUsage;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace host {
 
@@ -56,6 +57,10 @@ public:
     virtual std::string parameterDisplay(int index) = 0;
     virtual float parameter(int index) = 0;
     virtual void setParameter(int index, float normalised) = 0;
+    // A value typed as text, read by the plug-in's own parser where the
+    // format has one; false, nothing changed, when it is refused or there is
+    // no parser.
+    virtual bool setParameterText(int index, const std::string& text) = 0;
     // The host's bypass, where the format lets the plug-in own it (it is
     // then not among the parameters): as a value of the next block, as the
     // host's others. False where the plug-in has none.
@@ -65,6 +70,14 @@ public:
     // None where the format has no such mechanism.
     virtual std::vector<std::string> presetNames() { return {}; }
     virtual bool loadPreset(const std::string&) { return false; }
+
+    // The state a session keeps of the plug-in, as the format hands it over
+    // (VST3 and CLAP: the plug-in's own bytes; VST 2.4 without chunks: every
+    // program's name and values, as hosts store them). loadState hands the
+    // bytes over at most readSize at a time where the format streams them;
+    // false when the plug-in refused them.
+    virtual bool saveState(std::vector<uint8_t>& state) = 0;
+    virtual bool loadState(const std::vector<uint8_t>& state, size_t readSize = 100) = 0;
 
     virtual int programCount() const = 0;
     virtual void selectProgram(int program) = 0;
@@ -102,7 +115,17 @@ public:
     using ResizeHandler = std::function<bool(int width, int height)>;
     void setResizeHandler(ResizeHandler handler) { resize_ = std::move(handler); }
 
+    // Called on entering (true) and leaving (false) the plug-in's own
+    // processing call, with the host's bookkeeping around it left out: what
+    // a check of the audio thread watches. Null: none.
+    using ProcessingWatch = void (*)(bool entering);
+    void setProcessingWatch(ProcessingWatch watch) { watch_ = watch; }
+
 protected:
+    void watchProcessing(bool entering) const
+    {
+        if (watch_) watch_(entering);
+    }
     bool resizeEditorWindow(int width, int height) const { return resize_ && resize_(width, height); }
     bool resizes() const { return static_cast<bool>(resize_); }
 
@@ -115,6 +138,7 @@ public:
 
 private:
     ResizeHandler resize_;
+    ProcessingWatch watch_ = nullptr;
 };
 
 // An unloaded plug-in of the format path names: a VST3 bundle or module

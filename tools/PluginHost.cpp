@@ -260,6 +260,73 @@ void PluginHost::setParameter(int index, float normalised)
     effect_->setParameter(effect_, index, normalised);
 }
 
+bool PluginHost::setParameterText(int index, const std::string& text)
+{
+    if (index < 0 || index >= parameterCount()) return false;
+    std::vector<char> buffer(text.begin(), text.end());
+    buffer.push_back(0);
+    return dispatch(effString2Parameter, index, 0, buffer.data()) != 0;
+}
+
+// Without chunks a host keeps what it can ask for: every program's name and
+// values, and which one is current, here as 32-bit words: programs,
+// parameters, current, then per program kStateNameBytes of name and the
+// values as floats.
+constexpr size_t kStateNameBytes = 64;
+
+bool PluginHost::saveState(std::vector<uint8_t>& state)
+{
+    if (!effect_) return false;
+    const int programs = std::max(programCount(), 1), parameters = parameterCount(), current = currentProgram();
+    std::vector<uint32_t> words = {static_cast<uint32_t>(programs), static_cast<uint32_t>(parameters),
+                                   static_cast<uint32_t>(current)};
+    for (int program = 0; program < programs; ++program) {
+        if (programCount() > 0) selectProgram(program);
+        char name[kStateNameBytes] = {};
+        std::snprintf(name, sizeof name, "%s", dispatchText(effGetProgramName).c_str());
+        const size_t at = words.size();
+        words.resize(at + kStateNameBytes / 4);
+        std::memcpy(words.data() + at, name, kStateNameBytes);
+        for (int i = 0; i < parameters; ++i) {
+            const float value = parameter(i);
+            uint32_t bits;
+            std::memcpy(&bits, &value, 4);
+            words.push_back(bits);
+        }
+    }
+    if (programCount() > 0) selectProgram(current);
+    state.assign(reinterpret_cast<const uint8_t*>(words.data()),
+                 reinterpret_cast<const uint8_t*>(words.data() + words.size()));
+    return true;
+}
+
+bool PluginHost::loadState(const std::vector<uint8_t>& state, size_t)
+{
+    const int programs = std::max(programCount(), 1), parameters = parameterCount();
+    const size_t perProgram = kStateNameBytes / 4 + static_cast<size_t>(parameters);
+    if (!effect_ || state.size() != 4 * (3 + perProgram * static_cast<size_t>(programs))) return false;
+    std::vector<uint32_t> words(state.size() / 4);
+    std::memcpy(words.data(), state.data(), state.size());
+    if (words[0] != static_cast<uint32_t>(programs) || words[1] != static_cast<uint32_t>(parameters) ||
+        words[2] >= static_cast<uint32_t>(programs))
+        return false;
+    for (int program = 0; program < programs; ++program) {
+        const uint32_t* at = words.data() + 3 + perProgram * static_cast<size_t>(program);
+        if (programCount() > 0) selectProgram(program);
+        char name[kStateNameBytes];
+        std::memcpy(name, at, kStateNameBytes);
+        name[kVstMaxProgNameLen] = 0;
+        dispatch(effSetProgramName, 0, 0, name);
+        for (int i = 0; i < parameters; ++i) {
+            float value;
+            std::memcpy(&value, at + kStateNameBytes / 4 + i, 4);
+            setParameter(i, value);
+        }
+    }
+    if (programCount() > 0) selectProgram(static_cast<int>(words[2]));
+    return true;
+}
+
 void PluginHost::selectProgram(int program)
 {
     dispatch(effBeginSetProgram);
@@ -334,12 +401,14 @@ void PluginHost::process(float** inputs, float** outputs, int frames)
 {
     if (!effect_ || frames <= 0) return;
     processing_ = true;
+    watchProcessing(true);
     if (effect_->processReplacing) {
         effect_->processReplacing(effect_, inputs, outputs, frames);
     } else {
         for (int c = 0; c < outputCount(); ++c) std::fill(outputs[c], outputs[c] + frames, 0.0f);
         if (effect_->process) effect_->process(effect_, inputs, outputs, frames);
     }
+    watchProcessing(false);
     processing_ = false;
     timeline_.position += frames;
     transportStarted_ = true;

@@ -59,6 +59,10 @@ public:
     std::string parameterDisplay(int index) override;
     float parameter(int index) override;
     void setParameter(int index, float normalised) override;
+    // effString2Parameter.
+    bool setParameterText(int index, const std::string& text) override;
+    bool saveState(std::vector<uint8_t>& state) override;
+    bool loadState(const std::vector<uint8_t>& state, size_t readSize = 100) override;
 
     // Program changes come between effBeginSetProgram and effEndSetProgram,
     // as hosts send them.

@@ -93,12 +93,14 @@ public:
     VST3_HOST_OBJECT(IBStream)
     std::vector<uint8_t> data;
     int64_t position = 0;
+    // The most a read gives, as a stream from a slow source does.
+    int64_t readSize = INT32_MAX;
 
     tresult VST3_API read(void* buffer, int32_t bytes, int32_t* bytesRead) override
     {
         if (!buffer || bytes < 0) return kInvalidArgument;
         const int64_t available = std::max<int64_t>(0, static_cast<int64_t>(data.size()) - position);
-        const int32_t n = static_cast<int32_t>(std::min<int64_t>(bytes, available));
+        const int32_t n = static_cast<int32_t>(std::min<int64_t>({bytes, available, readSize}));
         if (n > 0) std::memcpy(buffer, data.data() + position, static_cast<size_t>(n));
         position += n;
         if (bytesRead) *bytesRead = n;
@@ -607,6 +609,18 @@ void Vst3PluginHost::setParameter(int index, float normalised)
     impl_->pending.set(id, normalised);
 }
 
+bool Vst3PluginHost::setParameterText(int index, const std::string& text)
+{
+    if (index < 0 || index >= parameterCount()) return false;
+    String128 wide{};
+    for (size_t i = 0; i < text.size() && i + 1 < 128; ++i)
+        wide[i] = static_cast<char16>(static_cast<uint8_t>(text[i]));
+    ParamValue normalised = 0.0;
+    if (impl_->controller->getParamValueByString(parameterId(index), wide, normalised) != kResultOk) return false;
+    setParameter(index, static_cast<float>(normalised));
+    return true;
+}
+
 bool Vst3PluginHost::setBypass(bool on)
 {
     Impl& h = *impl_;
@@ -722,7 +736,9 @@ void Vst3PluginHost::process(float** inputs, float** outputs, int frames)
     h.reported.clear();
     data.outputParameterChanges = &h.reported;
     data.processContext = &context;
+    watchProcessing(true);
     h.processor->process(data);
+    watchProcessing(false);
     h.pending.clear();
     h.timeline.position += frames;
 
@@ -932,15 +948,17 @@ bool Vst3PluginHost::loadPresetFile(const std::string& path)
     return false;
 }
 
-bool Vst3PluginHost::loadState(const std::vector<uint8_t>& state)
+bool Vst3PluginHost::loadState(const std::vector<uint8_t>& state, size_t readSize)
 {
     Impl& h = *impl_;
     if (!h.component) return false;
     MemoryStream stream;
     stream.data = state;
+    stream.readSize = static_cast<int64_t>(std::clamp<size_t>(readSize, 1, INT32_MAX));
     if (h.component->setState(&stream) != kResultOk) return false;
     MemoryStream again;
     again.data = state;
+    again.readSize = stream.readSize;
     return h.controller->setComponentState(&again) == kResultOk;
 }
 

@@ -45,6 +45,7 @@ public:
     std::string parameterDisplay(int index) override;
     float parameter(int index) override;
     void setParameter(int index, float normalised) override;
+    bool setParameterText(int index, const std::string& text) override;
     bool setBypass(bool on) override;
     // Factory presets as preset files in the folders VST3 hosts search.
     std::vector<std::string> presetNames() override;
@@ -84,8 +85,8 @@ public:
     vst3::IAudioProcessor* processor() const;
     vst3::IEditController* controller() const;
     // The component's state, and a state given back (the controller hears it too).
-    bool saveState(std::vector<uint8_t>& state);
-    bool loadState(const std::vector<uint8_t>& state);
+    bool saveState(std::vector<uint8_t>& state) override;
+    bool loadState(const std::vector<uint8_t>& state, size_t readSize = 100) override;
     // The module file inside a bundle for this system, or the path itself.
     static std::string moduleFile(const std::string& path);
     // The parameter id at index.

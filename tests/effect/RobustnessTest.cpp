@@ -8,7 +8,7 @@
 #include <random>
 
 #include "plugin/FloatingPointGuard.h"
-#include "tests/effect/AllocationCounter.h"
+#include "tools/AllocationCounter.h"
 #include "tests/effect/EffectRig.h"
 
 TEST(AudioThread, AllocatesNothingOnceTheRateIsAnnounced)

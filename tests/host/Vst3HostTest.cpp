@@ -19,7 +19,7 @@
 #include "effect/ParfellePresets.h"
 #include "support/System.h"
 #include "support/TestHostWindow.h"
-#include "tests/effect/AllocationCounter.h"
+#include "tools/AllocationCounter.h"
 #include "tools/HostedPlugin.h"
 #include "tools/PluginHost.h"
 #include "tools/Render.h"

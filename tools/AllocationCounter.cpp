@@ -1,16 +1,18 @@
-#include "tests/effect/AllocationCounter.h"
+#include "tools/AllocationCounter.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
 namespace {
-std::atomic<bool> counting{false};
+// Only the thread that started counting counts: an editor drawing on a
+// thread of its own meanwhile is not the audio thread's doing.
+thread_local bool counting = false;
 std::atomic<long> count{0};
 
 void* allocate(std::size_t size)
 {
-    if (counting.load(std::memory_order_relaxed)) count.fetch_add(1, std::memory_order_relaxed);
+    if (counting) count.fetch_add(1, std::memory_order_relaxed);
     return std::malloc(size ? size : 1);
 }
 }  // namespace
