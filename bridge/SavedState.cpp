@@ -55,7 +55,8 @@ std::vector<uint8_t> SavedState::encode() const
 
 bool SavedState::decode(const uint8_t* data, size_t size)
 {
-    if (!data || size < kHeaderBytes) return false;
+    // Only a state's own header: a preset's names a size of its own.
+    if (!data || size < kHeaderBytes || std::memcmp(data, kMagic, 4) != 0) return false;
     const size_t bytes = sizeFromHeader(data);
     if (bytes == 0 || size < bytes || get32(data + 8) != static_cast<uint32_t>(kParameterCount) ||
         get32(data + 12) != static_cast<uint32_t>(kPrograms))

@@ -335,6 +335,10 @@ TEST(Vst3Plugin, ListsParametersAndProgramsAsTheTableHasThem)
     vst3::ParamValue cutoff = 0;
     EXPECT_EQ(controller->getParamValueByString(kFilterCutoff, typed, cutoff), vst3::kResultOk);
     EXPECT_NEAR(controller->normalizedParamToPlain(kFilterCutoff, cutoff), 2000.0, 0.01);
+    // Typed beyond the range: the range's end, never a value outside 0..1.
+    vst3::copyText(typed, "11", 128);
+    EXPECT_EQ(controller->getParamValueByString(kDryLevel, typed, cutoff), vst3::kResultOk);
+    EXPECT_EQ(cutoff, 1.0);
     for (const char* bad : {"1/3", "Bandy", "", "12 seconds"}) {
         vst3::copyText(typed, bad, 128);
         EXPECT_EQ(controller->getParamValueByString(kBeatDivisor, typed, cutoff), vst3::kResultFalse) << bad;
@@ -413,6 +417,13 @@ TEST(Vst3Plugin, StateComesBackWholeAndBadStatesChangeNothing)
         {"no such program", broken(16, {8, 0, 0, 0})},
         {"a value not a number", broken(20 + 32 + 4, {nan[0], nan[1], nan[2], nan[3]})},
         {"a name without its end", broken(name2, std::vector<uint8_t>(32, 'x'))},
+        // Found by fuzzing: read as a whole state, past its end.
+        {"a preset's tag on a state cut short",
+         [&] {
+             std::vector<uint8_t> tagged = broken(0, {'P', 'f', 'P', 'r'});
+             tagged.resize(256);
+             return tagged;
+         }()},
     };
     for (const Bad& b : bad) {
         EXPECT_FALSE(second.host.loadState(b.bytes)) << b.what;
