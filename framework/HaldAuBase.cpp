@@ -1,5 +1,6 @@
 #include "framework/HaldAuBase.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cctype>
 #include <cstdlib>
@@ -164,8 +165,11 @@ bool HaldAuBase::valueFromText(int index, const char* text, float& value)
     if (end == wanted.c_str() || !std::isfinite(number)) return false;
     const std::string rest = trimmed(end, wanted.c_str() + wanted.size());
     if (!rest.empty() && !sameText(rest, unitLabel(info.unit))) return false;
-    value = static_cast<float>(number);
-    return std::isfinite(value);
+    // A number beyond the range stands for the range's end, as a knob turned
+    // all the way: a host's normalised value stays within 0..1.
+    value =
+        static_cast<float>(std::clamp(number, static_cast<double>(info.minimum), static_cast<double>(info.maximum)));
+    return true;
 }
 
 void HaldAuBase::setProgramName(char* name) { currentProgram()->setName(name); }

@@ -185,6 +185,8 @@ TEST(ClapPlugin, BadCallsAndValuesAreRefusedOrHeld)
     EXPECT_FALSE(params->textToValue(plugin, kFilterType, "Sideways", &value));
     ASSERT_TRUE(params->textToValue(plugin, kFilterCutoff, "2000 Hz", &value));
     EXPECT_EQ(value, 2000.0);
+    ASSERT_TRUE(params->textToValue(plugin, kFilterCutoff, "-1e30", &value));
+    EXPECT_EQ(value, 50.0) << "beyond the range: its end";
 
     // Through flush: not a number changes nothing, an infinity is held at the
     // farthest value processing takes, an unknown id is passed over.
