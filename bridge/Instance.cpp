@@ -39,8 +39,7 @@ std::unique_ptr<Instance> Instance::create()
     }
 }
 
-Instance::Instance(AudioEffect* effect)
-    : audioEffect_(effect), effect_(static_cast<HaldParfelle*>(effect)), record_(effect->getAeffect())
+Instance::Instance(AudioEffect* effect) : effect_(static_cast<HaldParfelle*>(effect)), record_(effect->getAeffect())
 {
     record_->user = this;
     timeInfo_.sampleRate = effect->getSampleRate();

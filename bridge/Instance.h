@@ -170,7 +170,6 @@ private:
     // bypass's share, moving that share towards target (audio thread).
     void mixBypass(float* const* outputs, uint32_t n, float target);
 
-    AudioEffect* audioEffect_;
     HaldParfelle* effect_;
     AEffect* record_;
     bool active_ = false;

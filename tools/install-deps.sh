@@ -31,6 +31,7 @@ $SUDO apt-get update -qq
 pkgs=(
     # native build and test
     build-essential cmake ninja-build pkg-config dpkg-dev ccache clang-format
+    clang  # its libFuzzer and sanitizers: the linux-fuzz preset
     libgtest-dev libgmock-dev libbenchmark-dev
     libsndfile1-dev
     libx11-dev libgl-dev libglu1-mesa-dev libglew-dev libftgl-dev

@@ -21,7 +21,7 @@
 set -uo pipefail
 
 # The Linux presets first: they build while the MinGW libraries do.
-all_presets=(linux-x64 linux-asan linux-tsan windows-x86 windows-x64 release)
+all_presets=(linux-x64 linux-asan linux-tsan linux-fuzz windows-x86 windows-x64 release)
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/.." && pwd)
