@@ -6,6 +6,9 @@
 #include "tools/PluginHost.h"
 #include "tools/ClapPluginHost.h"
 #include "tools/Vst3PluginHost.h"
+#if defined(PARFELLE_HOST_LV2)
+#include "tools/Lv2PluginHost.h"
+#endif
 
 namespace host {
 
@@ -17,6 +20,9 @@ std::unique_ptr<HostedPlugin> pluginFor(const std::string& path)
     for (char& c : suffix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (suffix == ".vst3") return std::make_unique<Vst3PluginHost>();
     if (suffix == ".clap") return std::make_unique<ClapPluginHost>();
+#if defined(PARFELLE_HOST_LV2)
+    if (suffix.substr(1) == ".lv2") return std::make_unique<Lv2PluginHost>();
+#endif
     return std::make_unique<PluginHost>();
 }
 

@@ -142,7 +142,8 @@ private:
 };
 
 // An unloaded plug-in of the format path names: a VST3 bundle or module
-// (ending in .vst3), else a VST 2.4 library.
+// (ending in .vst3), a CLAP module (.clap), an LV2 bundle (.lv2, Linux),
+// else a VST 2.4 library.
 std::unique_ptr<HostedPlugin> pluginFor(const std::string& path);
 
 // "Requests from the plug-in:" and each request by name with its count, as

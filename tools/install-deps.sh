@@ -53,7 +53,7 @@ pkgs=(
     # the plug-in inside a real host: Ardour 7 headless, and the stage's checks
     ardour python3
     # the LV2 bundle: its headers and schemas, and the hosts it is tested in
-    lv2-dev lilv-utils sordi jalv jackd2
+    lv2-dev liblilv-dev lilv-utils sordi jalv jackd2
     # the CLAP module, scanned by Qtractor's plug-in scanner
     qtractor
     # the release: installer, package check, archives, the manual in HTML and its plots
