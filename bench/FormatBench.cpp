@@ -9,7 +9,7 @@
 
 #include "effect/HaldParfelle.h"
 #include "lv2/Lv2Effect.h"
-#include "plugin/PluginEntry.h"
+#include "plugin/EffectFactory.h"
 #include "vst3/Vst3Plugin.h"
 
 AudioEffect* createEffectInstance(audioMasterCallback audioMaster) { return new HaldParfelle(audioMaster); }

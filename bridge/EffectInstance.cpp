@@ -3,7 +3,7 @@
 // host boundary below nor the effect and its tests link the editor.
 #include "editor/HaldParfelleView.h"
 #include "effect/HaldParfelle.h"
-#include "plugin/PluginEntry.h"
+#include "plugin/EffectFactory.h"
 
 AudioEffect* createEffectInstance(audioMasterCallback audioMaster)
 {

@@ -7,7 +7,7 @@
 #include "bridge/SavedState.h"
 #include "effect/HaldParfelle.h"
 #include "effect/ParfellePresets.h"
-#include "plugin/PluginEntry.h"
+#include "plugin/EffectFactory.h"
 
 namespace bridge {
 

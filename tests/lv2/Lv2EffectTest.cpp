@@ -14,7 +14,7 @@
 #include "bridge/SavedPreset.h"
 #include "effect/ParfellePresets.h"
 #include "lv2/Lv2Effect.h"
-#include "plugin/PluginEntry.h"
+#include "plugin/EffectFactory.h"
 #include "tools/AllocationCounter.h"
 #include "tests/effect/EffectRig.h"
 

@@ -1,5 +1,5 @@
 // The exported entry points. Both names lead to the same routine.
-#include "plugin/PluginEntry.h"
+#include "vst2/VstEntry.h"
 
 #if defined(_WIN32)
 // "main" is exported as an alias of VSTPluginMain by the module-definition file.

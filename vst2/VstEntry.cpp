@@ -1,6 +1,7 @@
-#include "plugin/PluginEntry.h"
+#include "vst2/VstEntry.h"
 
 #include "plugin/AudioEffect.h"
+#include "plugin/EffectFactory.h"
 
 AEffect* pluginEntry(audioMasterCallback audioMaster)
 {
