@@ -8,7 +8,7 @@
 #include <random>
 
 #include "plugin/FloatingPointGuard.h"
-#include "tools/AllocationCounter.h"
+#include "host/AllocationCounter.h"
 #include "tests/effect/EffectRig.h"
 
 TEST(AudioThread, AllocatesNothingOnceTheRateIsAnnounced)

@@ -7,7 +7,7 @@
 
 #include "plugin/VstInterface.h"
 #include "tests/fuzz/FuzzInput.h"
-#include "tools/PluginHost.h"
+#include "host/PluginHost.h"
 
 namespace {
 

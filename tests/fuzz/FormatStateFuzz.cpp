@@ -3,7 +3,7 @@
 // saved back as read (a version 1 state as its version 2 form) and a block
 // after it is all numbers.
 #include "tests/fuzz/FuzzInput.h"
-#include "tools/HostedPlugin.h"
+#include "host/HostedPlugin.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

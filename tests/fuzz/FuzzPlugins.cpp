@@ -3,8 +3,8 @@
 #include <string>
 
 #include "tests/fuzz/FuzzInput.h"
-#include "tools/ChannelBuffers.h"
-#include "tools/HostedPlugin.h"
+#include "host/ChannelBuffers.h"
+#include "host/HostedPlugin.h"
 
 namespace fuzz {
 

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "tests/fuzz/FuzzInput.h"
-#include "tools/AudioFile.h"
-#include "tools/HostedPlugin.h"
-#include "tools/ParameterSetter.h"
+#include "host/AudioFile.h"
+#include "host/HostedPlugin.h"
+#include "host/ParameterSetter.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "tests/fuzz/FuzzInput.h"
-#include "tools/HostedPlugin.h"
+#include "host/HostedPlugin.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "HostTestSupport.h"
-#include "tools/AudioFile.h"
-#include "tools/Render.h"
+#include "host/AudioFile.h"
+#include "host/Render.h"
 
 using namespace host;
 using namespace host_test;

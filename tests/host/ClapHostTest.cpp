@@ -19,8 +19,8 @@
 #include "platform/DynamicModule.h"
 #include "support/System.h"
 #include "support/TestHostWindow.h"
-#include "tools/ClapPluginHost.h"
-#include "tools/Vst3PluginHost.h"
+#include "host/ClapPluginHost.h"
+#include "host/Vst3PluginHost.h"
 
 namespace {
 

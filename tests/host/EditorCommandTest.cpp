@@ -11,9 +11,9 @@
 
 #include "HostTestSupport.h"
 #include "platform/HostWindow.h"
-#include "tools/Editor.h"
-#include "tools/HostCommand.h"
-#include "tools/PluginHost.h"
+#include "host/Editor.h"
+#include "host/HostCommand.h"
+#include "host/PluginHost.h"
 #include "support/ChildProcess.h"
 #include "support/Pixels.h"
 #include "support/System.h"

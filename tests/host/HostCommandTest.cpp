@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "HostTestSupport.h"
-#include "tools/HostCommand.h"
+#include "host/HostCommand.h"
 
 using namespace host;
 using namespace host_test;

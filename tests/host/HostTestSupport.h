@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "tools/AudioFile.h"
-#include "tools/HostCommand.h"
-#include "tools/Render.h"
+#include "host/AudioFile.h"
+#include "host/HostCommand.h"
+#include "host/Render.h"
 
 namespace host_test {
 

@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "HostTestSupport.h"
-#include "tools/ParameterSetter.h"
-#include "tools/PluginHost.h"
+#include "host/ParameterSetter.h"
+#include "host/PluginHost.h"
 
 using namespace host;
 using namespace host_test;

@@ -7,7 +7,7 @@
 
 #include "HostTestSupport.h"
 #include "platform/DynamicModule.h"
-#include "tools/PluginHost.h"
+#include "host/PluginHost.h"
 
 using host::PluginHost;
 using namespace host_test;

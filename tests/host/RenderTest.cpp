@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "HostTestSupport.h"
-#include "tools/DemoSignal.h"
-#include "tools/Render.h"
+#include "host/DemoSignal.h"
+#include "host/Render.h"
 
 using namespace host;
 using namespace host_test;

@@ -7,10 +7,10 @@
 #include <sstream>
 
 #include "HostTestSupport.h"
-#include "tools/Bench.h"
-#include "tools/DemoSignal.h"
-#include "tools/PluginInfo.h"
-#include "tools/Progress.h"
+#include "host/Bench.h"
+#include "host/DemoSignal.h"
+#include "host/PluginInfo.h"
+#include "host/Progress.h"
 
 using namespace host;
 using namespace host_test;

@@ -8,8 +8,8 @@
 #include <cstdio>
 
 #include "HostTestSupport.h"
-#include "tools/PluginHost.h"
-#include "tools/Render.h"
+#include "host/PluginHost.h"
+#include "host/Render.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>

@@ -19,11 +19,11 @@
 #include "effect/ParfellePresets.h"
 #include "support/System.h"
 #include "support/TestHostWindow.h"
-#include "tools/AllocationCounter.h"
-#include "tools/HostedPlugin.h"
-#include "tools/PluginHost.h"
-#include "tools/Render.h"
-#include "tools/Vst3PluginHost.h"
+#include "host/AllocationCounter.h"
+#include "host/HostedPlugin.h"
+#include "host/PluginHost.h"
+#include "host/Render.h"
+#include "host/Vst3PluginHost.h"
 #include "vst3/Vst3Interface.h"
 
 using namespace host;

@@ -15,7 +15,7 @@
 #include "effect/ParfellePresets.h"
 #include "lv2/Lv2Effect.h"
 #include "plugin/EffectFactory.h"
-#include "tools/AllocationCounter.h"
+#include "host/AllocationCounter.h"
 #include "tests/effect/EffectRig.h"
 
 // The instance's effect, without the editor (as the effect's own tests make it).

@@ -17,8 +17,8 @@
 #include "HostTestSupport.h"
 #include "support/ChildProcess.h"
 #include "support/WaitUntil.h"
-#include "tools/AudioFile.h"
-#include "tools/HostCommand.h"
+#include "host/AudioFile.h"
+#include "host/HostCommand.h"
 
 extern char** environ;
 

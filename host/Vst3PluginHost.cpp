@@ -1,4 +1,4 @@
-#include "tools/Vst3PluginHost.h"
+#include "host/Vst3PluginHost.h"
 
 #include <algorithm>
 #include <array>

@@ -1,13 +1,13 @@
-#include "tools/HostedPlugin.h"
+#include "host/HostedPlugin.h"
 
 #include <cctype>
 #include <ostream>
 
-#include "tools/PluginHost.h"
-#include "tools/ClapPluginHost.h"
-#include "tools/Vst3PluginHost.h"
+#include "host/PluginHost.h"
+#include "host/ClapPluginHost.h"
+#include "host/Vst3PluginHost.h"
 #if defined(PARFELLE_HOST_LV2)
-#include "tools/Lv2PluginHost.h"
+#include "host/Lv2PluginHost.h"
 #endif
 
 namespace host {

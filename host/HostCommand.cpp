@@ -1,4 +1,4 @@
-#include "tools/HostCommand.h"
+#include "host/HostCommand.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -7,14 +7,14 @@
 #include <ostream>
 #include <utility>
 
-#include "tools/AudioFile.h"
-#include "tools/Bench.h"
-#include "tools/DefaultPlugin.h"
-#include "tools/Editor.h"
-#include "tools/HostedPlugin.h"
-#include "tools/PluginInfo.h"
-#include "tools/Render.h"
-#include "tools/Soak.h"
+#include "host/AudioFile.h"
+#include "host/Bench.h"
+#include "host/DefaultPlugin.h"
+#include "host/Editor.h"
+#include "host/HostedPlugin.h"
+#include "host/PluginInfo.h"
+#include "host/Render.h"
+#include "host/Soak.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "tools/AllocationCounter.h"
+#include "host/AllocationCounter.h"
 
 #include <atomic>
 #include <cstdlib>

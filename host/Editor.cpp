@@ -1,4 +1,4 @@
-#include "tools/Editor.h"
+#include "host/Editor.h"
 
 #include <png.h>
 
@@ -11,10 +11,10 @@
 #include <thread>
 
 #include "platform/HostWindow.h"
-#include "tools/ChannelBuffers.h"
-#include "tools/DemoSignal.h"
-#include "tools/HostedPlugin.h"
-#include "tools/Render.h"
+#include "host/ChannelBuffers.h"
+#include "host/DemoSignal.h"
+#include "host/HostedPlugin.h"
+#include "host/Render.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "tools/DefaultPlugin.h"
+#include "host/DefaultPlugin.h"
 
 #include "platform/ProcessInfo.h"
 

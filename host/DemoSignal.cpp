@@ -1,4 +1,4 @@
-#include "tools/DemoSignal.h"
+#include "host/DemoSignal.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "tools/ParameterSetter.h"
+#include "host/ParameterSetter.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,7 +8,7 @@
 #include <functional>
 #include <ostream>
 
-#include "tools/HostedPlugin.h"
+#include "host/HostedPlugin.h"
 
 namespace host {
 

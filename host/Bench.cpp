@@ -1,4 +1,4 @@
-#include "tools/Bench.h"
+#include "host/Bench.h"
 
 #include <algorithm>
 #include <chrono>
@@ -8,8 +8,8 @@
 #include <memory>
 #include <ostream>
 
-#include "tools/HostedPlugin.h"
-#include "tools/ParameterSetter.h"
+#include "host/HostedPlugin.h"
+#include "host/ParameterSetter.h"
 
 namespace host {
 

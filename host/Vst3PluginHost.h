@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "tools/HostedPlugin.h"
+#include "host/HostedPlugin.h"
 
 namespace vst3 {
 class IComponent;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/ParameterSetter.h"
+#include "host/ParameterSetter.h"
 
 namespace platform {
 struct Screenshot;

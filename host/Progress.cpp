@@ -1,4 +1,4 @@
-#include "tools/Progress.h"
+#include "host/Progress.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "tools/Soak.h"
+#include "host/Soak.h"
 
 #include <algorithm>
 #include <chrono>
@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "platform/HostWindow.h"
-#include "tools/AllocationCounter.h"
-#include "tools/ChannelBuffers.h"
-#include "tools/HostedPlugin.h"
-#include "tools/ParameterSetter.h"
+#include "host/AllocationCounter.h"
+#include "host/ChannelBuffers.h"
+#include "host/HostedPlugin.h"
+#include "host/ParameterSetter.h"
 
 namespace host {
 

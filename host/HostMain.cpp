@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/ProcessInfo.h"
-#include "tools/HostCommand.h"
+#include "host/HostCommand.h"
 
 int main(int argc, char** argv)
 {

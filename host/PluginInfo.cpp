@@ -1,11 +1,11 @@
-#include "tools/PluginInfo.h"
+#include "host/PluginInfo.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <ostream>
 #include <vector>
 
-#include "tools/PluginHost.h"
+#include "host/PluginHost.h"
 
 namespace host {
 

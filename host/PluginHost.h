@@ -14,7 +14,7 @@
 
 #include "platform/DynamicModule.h"
 #include "plugin/VstInterface.h"
-#include "tools/HostedPlugin.h"
+#include "host/HostedPlugin.h"
 
 namespace host {
 

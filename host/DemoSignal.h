@@ -3,7 +3,7 @@
 // with silence after them, so that reversed echoes are easy to hear.
 #pragma once
 
-#include "tools/AudioFile.h"
+#include "host/AudioFile.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "tools/ClapPluginHost.h"
+#include "host/ClapPluginHost.h"
 
 #include <algorithm>
 #include <cmath>

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/HostedPlugin.h"
+#include "host/HostedPlugin.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "tools/Render.h"
+#include "host/Render.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,12 +8,12 @@
 #include <ostream>
 #include <sstream>
 
-#include "tools/AudioFile.h"
-#include "tools/ChannelBuffers.h"
-#include "tools/DemoSignal.h"
-#include "tools/HostedPlugin.h"
-#include "tools/ParameterSetter.h"
-#include "tools/Progress.h"
+#include "host/AudioFile.h"
+#include "host/ChannelBuffers.h"
+#include "host/DemoSignal.h"
+#include "host/HostedPlugin.h"
+#include "host/ParameterSetter.h"
+#include "host/Progress.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "tools/Lv2PluginHost.h"
+#include "host/Lv2PluginHost.h"
 
 #include <lilv/lilv.h>
 #include <lv2/atom/forge.h>

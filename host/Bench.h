@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/ParameterSetter.h"
+#include "host/ParameterSetter.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "tools/PluginHost.h"
+#include "host/PluginHost.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "tools/PluginInfo.h"
+#include "host/PluginInfo.h"
 
 namespace host {
 
