@@ -2,36 +2,6 @@
 
 namespace bridge {
 
-namespace {
-
-const char* groupOf(int index)
-{
-    switch (index) {
-    case kDelayTime:
-    case kFeedback: return "Delay";
-    case kDryLevel:
-    case kEffectLevel: return "Mix";
-    case kFilterCutoff:
-    case kFilterQ:
-    case kFilterType:
-    case kSaturationAmount:
-    case kSaturationShape: return "Filter";
-    case kResync:
-    case kHostTempo:
-    case kBeats:
-    case kBeatDivisor:
-    case kTriplet: return "Sync";
-    case kLfoResync:
-    case kLfoHostTempo:
-    case kLfoBeats:
-    case kLfoBeatDivisor:
-    case kLfoTriplet: return "LFO Sync";
-    default: return "LFO";
-    }
-}
-
-}  // namespace
-
 ParameterDescription describeParameter(int index)
 {
     const ParameterInfo& row = kParfelleParameters[index];
@@ -39,7 +9,7 @@ ParameterDescription describeParameter(int index)
     d.name = row.name;
     d.shortName = std::string(row.name).substr(0, 15);
     d.unitLabel = unitLabel(row.unit);
-    d.group = groupOf(index);
+    d.group = kParfelleParameterGroups[index];
     d.minimum = row.minimum;
     d.maximum = row.maximum;
     d.defaultValue = row.defaultValue;

@@ -1,5 +1,6 @@
 #include "editor/HaldParfelleView.h"
 
+#include <cstring>
 #include <thread>
 
 #include "editor/AboutDialog.h"
@@ -215,19 +216,23 @@ void setGroupColours()
 PanelGroups makeGroups(HaldParfelleView* view, HD::UIWindow* window, HD::KnobRenderer* renderer, DisplayFeed* feed)
 {
     using namespace HD;
-    auto group = [&](const char* title) {
+    // The group of parameter first, with a knob for each parameter of that
+    // group that has a caption, in the table's order.
+    auto group = [&](int first) {
+        const char* title = kParfelleParameterGroups[first];
         auto* g = new NamedGroup(window, title);
         addChild(window->root, g);
+        float at = 0.0f;
+        for (int p = 0; p < kParfelleParameterCount; ++p) {
+            if (std::strcmp(kParfelleParameterGroups[p], title) != 0 || !kParfelleKnobCaptions[p]) continue;
+            addChild(g, new RotaryKnob(p, window, renderer, kParfelleKnobCaptions[p], at));
+            at += 44.0f;
+        }
         return g;
     };
-    auto knob = [&](Group* parent, int index, float at) {
-        addChild(parent, new RotaryKnob(index, window, renderer, kParfelleKnobCaptions[index], at));
-    };
-    // The two sync groups differ only in their parameters, phase and trigger.
-    static_assert(kTriplet == kHostTempo + 3 && kLfoTriplet == kLfoHostTempo + 3, "sync parameters in a row");
-    auto syncGroup = [&](const char* title, int hostTempo, const float* phase, Button::Action zero) {
-        NamedGroup* g = group(title);
-        for (int i = 0; i < 4; ++i) knob(g, hostTempo + i, 44.0f * static_cast<float>(i));
+    // The sync groups also show their phase and a "Zero" button.
+    auto syncGroup = [&](int hostTempo, const float* phase, Button::Action zero) {
+        NamedGroup* g = group(hostTempo);
         addChild(g, new PhaseDisc(window, phase));
         addChild(g, new FlatButton(window, "Zero", zero, view, 220, 0, 50,
                                    UIWindow::descriptionHover(HaldParfelleView::kZeroDescription)));
@@ -235,23 +240,12 @@ PanelGroups makeGroups(HaldParfelleView* view, HD::UIWindow* window, HD::KnobRen
     };
 
     PanelGroups groups{};
-    groups.delay = group("Delay");
-    knob(groups.delay, kDelayTime, 0);
-    knob(groups.delay, kFeedback, 44);
-    groups.mix = group("Mix");
-    knob(groups.mix, kDryLevel, 0);
-    knob(groups.mix, kEffectLevel, 44);
-    groups.filter = group("Filter");
-    knob(groups.filter, kFilterCutoff, 0);
-    knob(groups.filter, kFilterQ, 44);
-    knob(groups.filter, kFilterType, 88);
-    knob(groups.filter, kSaturationAmount, 132);
-    knob(groups.filter, kSaturationShape, 176);
-    groups.sync = syncGroup("Sync", kHostTempo, &feed->state.delayPhase, zeroDelay);
-    groups.lfoSync = syncGroup("LFO Sync", kLfoHostTempo, &feed->state.lfoPhase, zeroLfo);
-    groups.lfo = group("LFO");
-    knob(groups.lfo, kLfoSpeed, 0);
-    knob(groups.lfo, kLfoAmount, 44);
+    groups.delay = group(kDelayTime);
+    groups.mix = group(kDryLevel);
+    groups.filter = group(kFilterCutoff);
+    groups.sync = syncGroup(kHostTempo, &feed->state.delayPhase, zeroDelay);
+    groups.lfoSync = syncGroup(kLfoHostTempo, &feed->state.lfoPhase, zeroLfo);
+    groups.lfo = group(kLfoSpeed);
     return groups;
 }
 
