@@ -119,26 +119,24 @@ struct ClapPlugin::Calls
     static bool CLAP_CALL activate(const Plugin* plugin, double sampleRate, uint32_t, uint32_t maxFrames)
     {
         ClapPlugin* self = of(plugin);
-        if (!self || !self->bridge_ || self->active_ || !self->bridge_->setSampleRate(sampleRate)) return false;
+        if (!self || !self->bridge_ || self->bridge_->isActive() || !self->bridge_->setSampleRate(sampleRate))
+            return false;
         if (maxFrames > 0) self->bridge_->setMaxBlockSize(static_cast<int>(std::min<uint32_t>(maxFrames, INT32_MAX)));
         self->bridge_->activate();
-        self->active_ = true;
         return true;
     }
 
     static void CLAP_CALL deactivate(const Plugin* plugin)
     {
         ClapPlugin* self = of(plugin);
-        if (!self || !self->active_) return;
-        self->bridge_->deactivate();
-        self->active_ = false;
+        if (self && self->bridge_) self->bridge_->deactivate();
     }
 
     // Processing needs nothing beyond activation.
     static bool CLAP_CALL startProcessing(const Plugin* plugin)
     {
         ClapPlugin* self = of(plugin);
-        return self && self->active_;
+        return self && self->bridge_ && self->bridge_->isActive();
     }
     static void CLAP_CALL stopProcessing(const Plugin*) {}
 
@@ -149,7 +147,7 @@ struct ClapPlugin::Calls
     static int32_t CLAP_CALL process(const Plugin* plugin, const Process* process)
     {
         ClapPlugin* self = of(plugin);
-        if (!self || !self->active_ || !process) return kProcessError;
+        if (!self || !self->bridge_ || !self->bridge_->isActive() || !process) return kProcessError;
         self->takeEvents(process->inEvents);
 
         bridge::Transport transport;
@@ -437,10 +435,8 @@ const void* CLAP_CALL ClapPlugin::Calls::extension(const Plugin*, const char* id
     static const PluginGui kGui = {guiApiSupported, guiPreferredApi, guiCreate,       guiDestroy,    guiScale,
                                    guiSize,         guiCanResize,    guiResizeHints,  guiAdjustSize, guiSetSize,
                                    guiSetParent,    guiSetTransient, guiSuggestTitle, guiShow,       guiHide};
-#if !defined(_WIN32)
     static const PluginTimerSupport kTimers = {onTimer};
     static const PluginPosixFdSupport kDescriptors = {onFd};
-#endif
     struct Offered
     {
         const char* id;
@@ -457,11 +453,13 @@ const void* CLAP_CALL ClapPlugin::Calls::extension(const Plugin*, const char* id
         {kExtPresetLoadDraft, &kPresetLoad},
         {kExtTail, &kTail},
         {kExtGui, &kGui},
-#if !defined(_WIN32)
         {kExtTimerSupport, &kTimers},
         {kExtPosixFdSupport, &kDescriptors},
-#endif
     };
+    // The host's loop is offered to only where the editor needs it.
+    if (!bridge::EditorPump::needsHostLoop() &&
+        (std::strcmp(id, kExtTimerSupport) == 0 || std::strcmp(id, kExtPosixFdSupport) == 0))
+        return nullptr;
     for (const Offered& o : offered)
         if (std::strcmp(id, o.id) == 0) return o.extension;
     return nullptr;
@@ -577,36 +575,39 @@ bool ClapPlugin::openEditor(const Window* window)
 {
     if (bridge_->isEditorOpen() || !window || !window->api || std::strcmp(window->api, kWindowApiHere) != 0)
         return false;
-#if defined(_WIN32)
-    void* parent = window->win32;
-#else
-    void* parent = reinterpret_cast<void*>(static_cast<uintptr_t>(window->x11));
-#endif
-    if (!bridge_->openEditor(parent)) return false;
+    if (!bridge_->openEditor(bridge::editorParent(window->win32, window->x11))) return false;
     bridge_->setEditorFrame(this);
-#if !defined(_WIN32)
-    // Pumped by the host: a timer, and the X connection's descriptor.
-    if (hostTimers_ && hostTimers_->registerTimer && !hostTimers_->registerTimer(host_, kIdleMilliseconds, &timer_))
-        timer_ = kInvalidId;
-    descriptor_ = bridge_->editorEventSource();
-    if (descriptor_ >= 0 && !(hostDescriptors_ && hostDescriptors_->registerFd &&
-                              hostDescriptors_->registerFd(host_, descriptor_, kFdRead)))
-        descriptor_ = -1;
-#endif
+    pump_.start(*bridge_, *this);
     return true;
 }
 
 void ClapPlugin::closeEditor()
 {
     if (!bridge_ || !bridge_->isEditorOpen()) return;
-    if (timer_ != kInvalidId && hostTimers_ && hostTimers_->unregisterTimer)
-        hostTimers_->unregisterTimer(host_, timer_);
-    if (descriptor_ >= 0 && hostDescriptors_ && hostDescriptors_->unregisterFd)
-        hostDescriptors_->unregisterFd(host_, descriptor_);
-    timer_ = kInvalidId;
-    descriptor_ = -1;
+    pump_.stop(*this);
     bridge_->setEditorFrame(nullptr);
     bridge_->closeEditor();
+}
+
+bool ClapPlugin::startTimer(uint32_t milliseconds)
+{
+    return hostTimers_ && hostTimers_->registerTimer && hostTimers_->registerTimer(host_, milliseconds, &timer_);
+}
+
+void ClapPlugin::stopTimer()
+{
+    if (hostTimers_ && hostTimers_->unregisterTimer) hostTimers_->unregisterTimer(host_, timer_);
+    timer_ = kInvalidId;
+}
+
+bool ClapPlugin::watchDescriptor(int descriptor)
+{
+    return hostDescriptors_ && hostDescriptors_->registerFd && hostDescriptors_->registerFd(host_, descriptor, kFdRead);
+}
+
+void ClapPlugin::stopWatching(int descriptor)
+{
+    if (hostDescriptors_ && hostDescriptors_->unregisterFd) hostDescriptors_->unregisterFd(host_, descriptor);
 }
 
 }  // namespace clap

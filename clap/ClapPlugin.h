@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "bridge/EditorPump.h"
 #include "bridge/Instance.h"
 #include "clap/ClapInterface.h"
 
@@ -24,15 +25,12 @@ namespace clap {
 // The one plug-in of the module.
 const PluginDescriptor& parfelleDescriptor();
 
-class ClapPlugin final : private bridge::EditListener, private bridge::EditorFrame
+class ClapPlugin final : private bridge::EditListener, private bridge::EditorFrame, private bridge::HostLoop
 {
 public:
     // The record the host drives; null when the effect cannot be made. The
     // host's destroy call frees it.
     static const Plugin* create(const Host* host);
-
-    // How often the editor is given its idle call on Linux, in milliseconds.
-    static constexpr uint32_t kIdleMilliseconds = 20;
 
 private:
     explicit ClapPlugin(const Host* host);
@@ -58,6 +56,11 @@ private:
     // The editor (main thread).
     bool openEditor(const Window* window);
     void closeEditor();
+    // The host's timer and descriptor support, as the editor's pump asks.
+    bool startTimer(uint32_t milliseconds) override;
+    void stopTimer() override;
+    bool watchDescriptor(int descriptor) override;
+    void stopWatching(int descriptor) override;
 
     // A gesture or value on its way to the host: main thread in, process or
     // flush out.
@@ -78,11 +81,10 @@ private:
     const HostTimerSupport* hostTimers_ = nullptr;
     const HostPosixFdSupport* hostDescriptors_ = nullptr;
     const HostPresetLoad* hostPresets_ = nullptr;
-    bool active_ = false;
 
     bool guiCreated_ = false;
+    bridge::EditorPump pump_;
     Id timer_ = kInvalidId;
-    int descriptor_ = -1;
 
     Edit edits_[kEditQueueSize];
     std::atomic<uint32_t> editsWritten_{0};

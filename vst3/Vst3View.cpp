@@ -8,11 +8,10 @@ namespace vst3 {
 
 namespace {
 
-#if defined(_WIN32)
-constexpr const char* kPlatform = kPlatformHwnd;
-#else
-constexpr const char* kPlatform = kPlatformX11;
-#endif
+const char* platformType()
+{
+    return bridge::editorWindowSystem() == bridge::WindowSystem::Win32 ? kPlatformHwnd : kPlatformX11;
+}
 
 }  // namespace
 
@@ -55,7 +54,7 @@ uint32_t VST3_API Vst3View::release()
 
 tresult VST3_API Vst3View::isPlatformTypeSupported(FIDString type)
 {
-    return type && std::strcmp(type, kPlatform) == 0 ? kResultTrue : kResultFalse;
+    return type && std::strcmp(type, platformType()) == 0 ? kResultTrue : kResultFalse;
 }
 
 tresult VST3_API Vst3View::attached(void* parent, FIDString type)
@@ -66,35 +65,35 @@ tresult VST3_API Vst3View::attached(void* parent, FIDString type)
     attached_ = true;
     plugin_->effect().setEditorFrame(this);
     plugin_->viewOpened(this);
-#if !defined(_WIN32)
-    // The run loop: asked of the frame, where hosts offer it.
+    pump_.start(plugin_->effect(), *this);
+    return kResultOk;
+}
+
+IRunLoop* Vst3View::runLoop()
+{
     if (!runLoop_ && frame_) {
         void* loop = nullptr;
         if (frame_->queryInterface(IRunLoop::iid.bytes, &loop) == kResultOk && loop)
             runLoop_ = static_cast<IRunLoop*>(loop);
     }
-    if (runLoop_) {
-        timer_ = runLoop_->registerTimer(this, kIdleMilliseconds) == kResultOk;
-        const int fd = plugin_->effect().editorEventSource();
-        watching_ = fd >= 0 && runLoop_->registerEventHandler(this, fd) == kResultOk;
-    }
-#endif
-    return kResultOk;
+    return runLoop_;
 }
 
-void Vst3View::stopPumping()
+bool Vst3View::startTimer(uint32_t milliseconds)
 {
-    if (runLoop_) {
-        if (timer_) runLoop_->unregisterTimer(this);
-        if (watching_) runLoop_->unregisterEventHandler(this);
-    }
-    timer_ = watching_ = false;
+    return runLoop() && runLoop_->registerTimer(this, milliseconds) == kResultOk;
 }
+void Vst3View::stopTimer() { runLoop_->unregisterTimer(this); }
+bool Vst3View::watchDescriptor(int descriptor)
+{
+    return runLoop() && runLoop_->registerEventHandler(this, descriptor) == kResultOk;
+}
+void Vst3View::stopWatching(int) { runLoop_->unregisterEventHandler(this); }
 
 void Vst3View::close()
 {
     if (!attached_) return;
-    stopPumping();
+    pump_.stop(*this);
     plugin_->effect().setEditorFrame(nullptr);
     plugin_->effect().closeEditor();
     plugin_->viewClosed(this);

@@ -9,6 +9,7 @@
 
 #include <atomic>
 
+#include "bridge/EditorPump.h"
 #include "bridge/Instance.h"
 #include "vst3/Vst3Interface.h"
 
@@ -20,12 +21,10 @@ class Vst3View final : public IPlugView,
                        public IPlugViewContentScaleSupport,
                        public ITimerHandler,
                        public IEventHandler,
-                       private bridge::EditorFrame
+                       private bridge::EditorFrame,
+                       private bridge::HostLoop
 {
 public:
-    // How often the run loop calls the editor's idle, in milliseconds.
-    static constexpr uint64_t kIdleMilliseconds = 20;
-
     // Holds a reference to the plug-in until the view goes.
     explicit Vst3View(Vst3Plugin* plugin);
 
@@ -58,14 +57,18 @@ public:
 private:
     ~Vst3View();
     bool resizeEditor(int width, int height) override;
-    void stopPumping();
+    // The host's run loop, asked of the frame where hosts offer it.
+    IRunLoop* runLoop();
+    bool startTimer(uint32_t milliseconds) override;
+    void stopTimer() override;
+    bool watchDescriptor(int descriptor) override;
+    void stopWatching(int descriptor) override;
 
     std::atomic<uint32_t> references_{1};
     Vst3Plugin* plugin_;
     IPlugFrame* frame_ = nullptr;
     IRunLoop* runLoop_ = nullptr;
-    bool timer_ = false;
-    bool watching_ = false;
+    bridge::EditorPump pump_;
     bool attached_ = false;
 };
 
