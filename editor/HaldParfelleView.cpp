@@ -243,7 +243,7 @@ PanelGroups makeGroups(HaldParfelleView* view, HD::UIWindow* window, HD::KnobRen
     groups.delay = group(kDelayTime);
     groups.mix = group(kDryLevel);
     groups.filter = group(kFilterCutoff);
-    groups.sync = syncGroup(kHostTempo, &feed->state.delayPhase, zeroDelay);
+    groups.sync = syncGroup(kHostTempo, &feed->state.sweepPosition, zeroDelay);
     groups.lfoSync = syncGroup(kLfoHostTempo, &feed->state.lfoPhase, zeroLfo);
     groups.lfo = group(kLfoSpeed);
     return groups;

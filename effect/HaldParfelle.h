@@ -90,7 +90,6 @@ private:
     // Display words: written whole by the audio thread, read by the render thread.
     std::atomic<float> displaySweepPosition_{0.0f};
     std::atomic<uint32_t> displaySweepDirection_{0};
-    std::atomic<float> displayDelayPhase_{0.0f};
     std::atomic<float> displayLfoPhase_{0.0f};
 
     std::unique_ptr<std::atomic<float>[]> waveform_;

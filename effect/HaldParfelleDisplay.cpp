@@ -75,11 +75,8 @@ int32_t HaldParfelle::getPropertyInfo(int32_t property, uint32_t /*scope*/, uint
 void HaldParfelle::getDisplayState(DisplayState* state)
 {
     if (!state) return;
-    state->reserved0 = 0;  // reserved words: always 0
-    state->reserved1 = 0;
     state->sweepPosition = displaySweepPosition_.load(std::memory_order_relaxed);
     state->sweepDirection = displaySweepDirection_.load(std::memory_order_relaxed);
-    state->delayPhase = displayDelayPhase_.load(std::memory_order_relaxed);
     state->lfoPhase = displayLfoPhase_.load(std::memory_order_relaxed);
 }
 
@@ -87,7 +84,6 @@ void HaldParfelle::publishSweep(float position, bool forward)
 {
     displaySweepPosition_.store(position, std::memory_order_relaxed);
     displaySweepDirection_.store(forward ? 1u : 0u, std::memory_order_relaxed);
-    displayDelayPhase_.store(position, std::memory_order_relaxed);
 }
 
 void HaldParfelle::resetWaveform()

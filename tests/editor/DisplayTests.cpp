@@ -28,7 +28,7 @@ TEST(Displays, BoxesTheScannersTextureAndNoPointerInput)
     DisplayState state{};
     auto* waveform = new HD::WaveformDisplay(window, 160.0f, &state);
     auto* kitt = new SweepScanner(window, 160.0f, &state);
-    auto* disc = new PhaseDisc(window, &state.delayPhase);
+    auto* disc = new PhaseDisc(window, &state.sweepPosition);
 
     EXPECT_TRUE(boxIs(waveform->box(), 20, 160, 750, 260));
     EXPECT_TRUE(boxIs(kitt->box(), 20, 160, 750, 260));

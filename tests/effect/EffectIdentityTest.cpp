@@ -91,7 +91,7 @@ TEST_F(EffectTest, PropertyInfoAndUnknownProperties)
     EXPECT_EQ(size, sizeof(void*));
     EXPECT_FALSE(writable);
     ASSERT_EQ(effect->getPropertyInfo(kPropertyDisplayState, 0, 0, &size, &writable), kResultOk);
-    EXPECT_EQ(size, 24u);
+    EXPECT_EQ(size, 12u);
     ASSERT_EQ(effect->getPropertyInfo(kPropertyParameterStringFromValue, 0, 0, &size, &writable), kResultOk);
     EXPECT_EQ(size, sizeof(ParameterStringRequest));
     EXPECT_EQ(sizeof(ParameterStringRequest), sizeof(void*) == 4 ? 12u : 24u);
@@ -111,7 +111,7 @@ TEST_F(EffectTest, PropertyInfoAndUnknownProperties)
 
 TEST_F(EffectTest, FreshDisplayStateAndWaveform)
 {
-    unsigned char words[24];
+    unsigned char words[sizeof(DisplayState)];
     std::memset(words, 0xEE, sizeof words);
     ASSERT_EQ(effect->getProperty(kPropertyDisplayState, 0, 0, words), kResultOk);
     for (unsigned char byte : words) EXPECT_EQ(byte, 0);

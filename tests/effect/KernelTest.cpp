@@ -228,7 +228,6 @@ TEST(Kernel, TurningPointsAndLengthChanges)
     EXPECT_FALSE(rig.kernel(0).forward());
     EXPECT_EQ(rig.display().sweepPosition, 1.0f);
     EXPECT_EQ(rig.display().sweepDirection, 0u);
-    EXPECT_EQ(rig.display().delayPhase, 1.0f);
     // The backward sweep then starts at L itself.
     rig.block(buffer.data(), buffer.data(), out.data(), out.data(), 1);
     EXPECT_EQ(rig.kernel(0).position(), 99);
