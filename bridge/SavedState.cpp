@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "framework/HaldAuBase.h"
+#include "framework/HaldProgram.h"
+
 namespace bridge {
 
 namespace {
@@ -13,7 +16,9 @@ using layout::floatOf;
 using layout::get32;
 using layout::put32;
 
-static_assert(SavedPreset::kNameBytes == SavedState::kNameBytes, "a preset's name is a program's");
+static_assert(SavedState::kPrograms == HaldAuBase::kProgramCount &&
+                  SavedState::kNameBytes == HaldProgramBasic::kNameBytes,
+              "the layout holds the effect's programs and their names whole");
 
 }  // namespace
 

@@ -22,15 +22,13 @@
 
 #include "bridge/ParameterList.h"
 #include "bridge/SavedPreset.h"
-#include "framework/HaldAuBase.h"
-#include "framework/HaldProgram.h"
 
 namespace bridge {
 
 struct SavedState
 {
-    static constexpr int kPrograms = HaldAuBase::kProgramCount;
-    static constexpr int kNameBytes = HaldProgramBasic::kNameBytes;
+    static constexpr int kPrograms = 8;                         // the effect's programs
+    static constexpr int kNameBytes = SavedPreset::kNameBytes;  // a program's name, its end included
     static constexpr uint32_t kVersion = 2;
     static constexpr size_t kHeaderBytes = 20;
     static constexpr size_t kBytesVersion1 = kHeaderBytes + kPrograms * (kNameBytes + kParameterCount * sizeof(float));
