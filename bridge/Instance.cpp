@@ -30,20 +30,29 @@ static_assert(kParameterCount <= 32, "one bit per parameter");
 
 }  // namespace
 
+class HostSide
+{
+public:
+    static intptr_t VST_CALLBACK callback(AEffect* record, int32_t opcode, int32_t index, intptr_t value, void* data,
+                                          float opt);
+};
+
 std::unique_ptr<Instance> Instance::create()
 {
     try {
-        return std::unique_ptr<Instance>(new Instance(createEffectInstance(hostCallback)));
+        return std::unique_ptr<Instance>(new Instance(createEffectInstance(HostSide::callback)));
     } catch (...) {
         return nullptr;
     }
 }
 
-Instance::Instance(AudioEffect* effect) : effect_(static_cast<HaldParfelle*>(effect)), record_(effect->getAeffect())
+Instance::Instance(AudioEffect* effect)
+    : effect_(static_cast<HaldParfelle*>(effect)), record_(effect->getAeffect()),
+      timeInfo_(std::make_unique<VstTimeInfo>())
 {
     record_->user = this;
-    timeInfo_.sampleRate = effect->getSampleRate();
-    bypassStep_ = static_cast<float>(1.0 / std::max(1.0, kBypassFadeSeconds * timeInfo_.sampleRate));
+    timeInfo_->sampleRate = effect->getSampleRate();
+    bypassStep_ = static_cast<float>(1.0 / std::max(1.0, kBypassFadeSeconds * timeInfo_->sampleRate));
     bypassInput_.resize(2 * kBypassFrames);
     dispatch(effOpen);
 }
@@ -64,7 +73,7 @@ intptr_t Instance::dispatch(int32_t opcode, int32_t index, intptr_t value, void*
 bool Instance::setSampleRate(double rate)
 {
     if (!(rate > 0.0 && rate <= kHighestSampleRate)) return false;
-    timeInfo_.sampleRate = rate;
+    timeInfo_->sampleRate = rate;
     bypassStep_ = static_cast<float>(1.0 / std::max(1.0, kBypassFadeSeconds * rate));
     dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(rate));
     return true;
@@ -113,8 +122,8 @@ void Instance::setUnits(int parameter, float units)
 
 void Instance::setTransport(const Transport& transport)
 {
-    timeInfo_.tempo = transport.hasTempo ? transport.tempo : 0.0;
-    timeInfo_.flags = (transport.hasTempo ? kVstTempoValid : 0) | (transport.playing ? kVstTransportPlaying : 0);
+    timeInfo_->tempo = transport.hasTempo ? transport.tempo : 0.0;
+    timeInfo_->flags = (transport.hasTempo ? kVstTempoValid : 0) | (transport.playing ? kVstTransportPlaying : 0);
 }
 
 void Instance::process(const float* const* inputs, float* const* outputs, uint32_t frames)
@@ -309,8 +318,10 @@ void Instance::closeEditor()
     dispatch(effEditClose);
 }
 
-intptr_t VST_CALLBACK Instance::hostCallback(AEffect* record, int32_t opcode, int32_t index, intptr_t value, void* data,
-                                             float opt)
+double Instance::sampleRate() const { return timeInfo_->sampleRate; }
+
+intptr_t VST_CALLBACK HostSide::callback(AEffect* record, int32_t opcode, int32_t index, intptr_t value, void* data,
+                                         float opt)
 {
     Instance* self = record ? static_cast<Instance*>(record->user) : nullptr;
     switch (opcode) {
@@ -325,8 +336,9 @@ intptr_t VST_CALLBACK Instance::hostCallback(AEffect* record, int32_t opcode, in
     case audioMasterVersion: return kHostVstVersion;
     // Without a tempo the effect runs as under a host with no timeline.
     case audioMasterGetTime:
-        return self && (self->timeInfo_.flags & kVstTempoValid) ? reinterpret_cast<intptr_t>(&self->timeInfo_) : 0;
-    case audioMasterGetSampleRate: return self ? static_cast<intptr_t>(self->timeInfo_.sampleRate) : 0;
+        return self && (self->timeInfo_->flags & kVstTempoValid) ? reinterpret_cast<intptr_t>(self->timeInfo_.get())
+                                                                 : 0;
+    case audioMasterGetSampleRate: return self ? static_cast<intptr_t>(self->timeInfo_->sampleRate) : 0;
     case audioMasterAutomate:
     case audioMasterBeginEdit:
     case audioMasterEndEdit: {

@@ -18,10 +18,11 @@
 #include <vector>
 
 #include "bridge/ParameterList.h"
-#include "plugin/VstInterface.h"
 
 class AudioEffect;
 class HaldParfelle;
+struct AEffect;
+struct VstTimeInfo;
 
 namespace bridge {
 
@@ -73,7 +74,7 @@ public:
     // Set-up (main thread, not while active). False for a rate that is not a
     // positive number up to kHighestSampleRate; nothing changes then.
     bool setSampleRate(double rate);
-    double sampleRate() const { return timeInfo_.sampleRate; }
+    double sampleRate() const;
     void setMaxBlockSize(int frames);
     void activate();
     void deactivate();
@@ -160,8 +161,8 @@ public:
 
 private:
     explicit Instance(AudioEffect* effect);
-    static intptr_t VST_CALLBACK hostCallback(AEffect* record, int32_t opcode, int32_t index, intptr_t value,
-                                              void* data, float opt);
+    // The host's side of the effect's record: answers its requests.
+    friend class HostSide;
     intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* data = nullptr,
                       float opt = 0.0f) const;
     void showCurrentValues();
@@ -174,7 +175,7 @@ private:
     AEffect* record_;
     bool active_ = false;
     bool editorOpen_ = false;
-    VstTimeInfo timeInfo_{};
+    std::unique_ptr<VstTimeInfo> timeInfo_;
     uint32_t oneShotsWrittenBack_ = 0;
     std::atomic<bool> bypassed_{false};
     // Audio thread: the input's share of the output (0 processing, 1
