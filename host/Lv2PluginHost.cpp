@@ -132,7 +132,7 @@ struct Lv2PluginHost::Impl
     bool findPlugin(const std::string& bundle, std::string& error);
     void readPorts();
     bool makeInstance();
-    void writeTimeline(uint32_t frames);
+    void writeTimeline();
     const LV2_State_Interface* stateInterface() const
     {
         return instance ? static_cast<const LV2_State_Interface*>(
@@ -231,7 +231,7 @@ bool Lv2PluginHost::Impl::makeInstance()
 
 // The timeline, as a time:Position at the block's start (an empty sequence
 // without a tempo).
-void Lv2PluginHost::Impl::writeTimeline(uint32_t)
+void Lv2PluginHost::Impl::writeTimeline()
 {
     lv2_atom_forge_set_buffer(&forge, reinterpret_cast<uint8_t*>(atoms.data()), kAtomBytes);
     LV2_Atom_Forge_Frame sequence, object;
@@ -379,25 +379,40 @@ bool Lv2PluginHost::setBypass(bool on)
     return true;
 }
 
-std::vector<std::string> Lv2PluginHost::presetNames()
+namespace {
+
+// Each of the plug-in's presets with its label, until visit returns true.
+template <typename Visit>
+void forEachPreset(LilvWorld* world, const LilvPlugin* plugin, Visit&& visit)
 {
-    Impl& h = *impl_;
-    std::vector<std::string> names;
-    LilvNode* presetClass = lilv_new_uri(h.world, LV2_PRESETS__Preset);
-    LilvNode* label = lilv_new_uri(h.world, kRdfsLabel);
-    LilvNodes* presets = lilv_plugin_get_related(h.plugin, presetClass);
+    LilvNode* presetClass = lilv_new_uri(world, LV2_PRESETS__Preset);
+    LilvNode* label = lilv_new_uri(world, kRdfsLabel);
+    LilvNodes* presets = lilv_plugin_get_related(plugin, presetClass);
     LILV_FOREACH(nodes, i, presets)
     {
         const LilvNode* preset = lilv_nodes_get(presets, i);
-        lilv_world_load_resource(h.world, preset);
-        LilvNodes* labels = lilv_world_find_nodes(h.world, preset, label, nullptr);
-        if (labels && lilv_nodes_size(labels) > 0)
-            names.emplace_back(lilv_node_as_string(lilv_nodes_get_first(labels)));
+        lilv_world_load_resource(world, preset);
+        LilvNodes* labels = lilv_world_find_nodes(world, preset, label, nullptr);
+        const std::string name = labels && lilv_nodes_size(labels) > 0
+                                     ? lilv_node_as_string(lilv_nodes_get_first(labels))
+                                     : "";
         lilv_nodes_free(labels);
+        if (!name.empty() && visit(preset, name)) break;
     }
     lilv_nodes_free(presets);
     lilv_node_free(label);
     lilv_node_free(presetClass);
+}
+
+}  // namespace
+
+std::vector<std::string> Lv2PluginHost::presetNames()
+{
+    std::vector<std::string> names;
+    forEachPreset(impl_->world, impl_->plugin, [&](const LilvNode*, const std::string& name) {
+        names.push_back(name);
+        return false;
+    });
     return names;
 }
 
@@ -405,19 +420,9 @@ bool Lv2PluginHost::loadPreset(const std::string& name)
 {
     Impl& h = *impl_;
     if (!h.makeInstance()) return false;
-    LilvNode* presetClass = lilv_new_uri(h.world, LV2_PRESETS__Preset);
-    LilvNode* label = lilv_new_uri(h.world, kRdfsLabel);
-    LilvNodes* presets = lilv_plugin_get_related(h.plugin, presetClass);
     bool loaded = false;
-    LILV_FOREACH(nodes, i, presets)
-    {
-        const LilvNode* preset = lilv_nodes_get(presets, i);
-        lilv_world_load_resource(h.world, preset);
-        LilvNodes* labels = lilv_world_find_nodes(h.world, preset, label, nullptr);
-        const bool named = labels && lilv_nodes_size(labels) > 0 &&
-                           name == lilv_node_as_string(lilv_nodes_get_first(labels));
-        lilv_nodes_free(labels);
-        if (!named) continue;
+    forEachPreset(h.world, h.plugin, [&](const LilvNode* preset, const std::string& label) {
+        if (label != name) return false;
         if (LilvState* state = lilv_state_new_from_world(h.world, &h.map, preset)) {
             const auto setValue = [](const char* symbol, void* user, const void* value, uint32_t size, uint32_t) {
                 auto* host = static_cast<Impl*>(user);
@@ -428,11 +433,8 @@ bool Lv2PluginHost::loadPreset(const std::string& name)
             lilv_state_free(state);
             loaded = true;
         }
-        break;
-    }
-    lilv_nodes_free(presets);
-    lilv_node_free(label);
-    lilv_node_free(presetClass);
+        return true;
+    });
     return loaded;
 }
 
@@ -511,7 +513,7 @@ void Lv2PluginHost::process(float** inputs, float** outputs, int frames)
     if (!h.active || frames < 0) return;
     for (size_t i = 0; i < h.audioIn.size(); ++i) lilv_instance_connect_port(h.instance, h.audioIn[i], inputs[i]);
     for (size_t i = 0; i < h.audioOut.size(); ++i) lilv_instance_connect_port(h.instance, h.audioOut[i], outputs[i]);
-    if (h.timePort >= 0) h.writeTimeline(static_cast<uint32_t>(frames));
+    if (h.timePort >= 0) h.writeTimeline();
     watchProcessing(true);
     lilv_instance_run(h.instance, static_cast<uint32_t>(frames));
     watchProcessing(false);

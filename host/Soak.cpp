@@ -1,6 +1,7 @@
 #include "host/Soak.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -50,6 +51,8 @@ constexpr int kStallRun = 8;
 constexpr double kCoefficientMotion = 4.0;
 // Blocks shorter than this are not timed: their cost is the call's, not the frames'.
 constexpr int kTimedFrames = 256;
+// The median is of this many timed blocks, the last ones.
+constexpr int kTimedWindow = 64;
 const char* const kJunkTexts[] = {"",         " ",        "nan",    "-nan",  "inf",
                                   "-1e39",    "1e999",    "0x1p99", "abc",   "12abc",
                                   "-0",       "On",       "Off",    "1/128", "99999999999999999999",
@@ -69,6 +72,20 @@ double normalisedUnits(double normalised, double lowest, double highest)
 {
     return lowest + normalised * (highest - lowest);
 }
+
+// The parameters the peak bound is worked out from, in the order of kBoundingNames.
+enum Bounding
+{
+    kDry,
+    kEffect,
+    kAmount,
+    kQ,
+    kType,
+    kShape,
+    kBoundingCount
+};
+const char* const kBoundingNames[kBoundingCount] = {"Dry Level", "Effect Level", "Saturation Amount",
+                                                    "Filter Q",  "Filter Type",  "Saturation Shape"};
 
 class Soak
 {
@@ -120,13 +137,15 @@ private:
     std::vector<std::vector<std::string>> texts_;
     std::vector<uint8_t> keptState_;
 
-    // Parfelle's parameters that set the peak bound: dry, effect, saturation
-    // amount, Q, filter type, saturation shape. -1 where the plug-in has no such parameter.
-    int bounding_[6] = {-1, -1, -1, -1, -1, -1};
-    double sent_[6] = {};
+    // Parfelle's parameters that set the peak bound, by Bounding; -1 where
+    // the plug-in has no such parameter.
+    int bounding_[kBoundingCount] = {-1, -1, -1, -1, -1, -1};
+    double sent_[kBoundingCount] = {};
     PeakSettings bounds_;  // the worst since the line and filter were cleared
 
-    std::vector<double> perFrame_;
+    // The last kTimedWindow timed blocks' cost per frame, and how many were timed.
+    std::array<double, kTimedWindow> perFrame_{};
+    int64_t timed_ = 0;
     int slowRun_ = 0;
 
     std::unique_ptr<platform::HostWindow> window_;
@@ -136,10 +155,8 @@ private:
 void Soak::findBoundParameters()
 {
     ParameterSetter setter(plugin_);
-    const char* names[6] = {"Dry Level", "Effect Level", "Saturation Amount",
-                            "Filter Q",  "Filter Type",  "Saturation Shape"};
     std::string ignored;
-    for (int i = 0; i < 6; ++i) bounding_[i] = setter.find(names[i], ignored);
+    for (int i = 0; i < kBoundingCount; ++i) bounding_[i] = setter.find(kBoundingNames[i], ignored);
     if (std::find(std::begin(bounding_), std::end(bounding_), -1) != std::end(bounding_))
         report_ << "Not Parfelle's parameters: no peak bound is checked.\n";
 }
@@ -173,7 +190,7 @@ void Soak::restart()
     // what the module allocates.
     if (allocation_counter::stop() > 0 && rate_ != before) result_->allocationsCounted = true;
     bounds_ = PeakSettings{};  // the line and filter start cleared
-    perFrame_.clear();
+    timed_ = 0;
     slowRun_ = 0;
     ++result_->rateChanges;
 }
@@ -212,7 +229,7 @@ void Soak::changeParameter()
     plugin_.setParameter(index, value);
     if (options_.log) *options_.log << "value #" << index << " " << value << "\n";
     // What reaches the effect is at most the farthest a format lets through.
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < kBoundingCount; ++i)
         if (bounding_[i] == index && !std::isnan(value)) sent_[i] = std::clamp(static_cast<double>(value), -1.0, 2.0);
 }
 
@@ -299,14 +316,14 @@ double Soak::worst(int which, Allowance allowance) const
 // until they are cleared: the bound takes the worst since then.
 void Soak::noteSettings()
 {
-    const double q = worst(3, [](double n) { return std::clamp(normalisedUnits(n, 0.01, 1.0), 0.0, 1.0); });
-    const double saturation = worst(2, [this](double amount) {
-        return worst(5, [amount](double shape) {
+    const double q = worst(kQ, [](double n) { return std::clamp(normalisedUnits(n, 0.01, 1.0), 0.0, 1.0); });
+    const double saturation = worst(kAmount, [this](double amount) {
+        return worst(kShape, [amount](double shape) {
             return saturatorPeak(normalisedUnits(amount, 0.0, 11.0), normalisedUnits(shape, 0.0, 1.0));
         });
     });
     // Cross-fade weights beyond 0..1 where the filter type is outside 0..4.
-    const double weights = worst(4, [](double n) {
+    const double weights = worst(kType, [](double n) {
         const double type = normalisedUnits(n, 0.0, 4.0);
         return 1.0 + 2.0 * std::max(0.0, std::max(-type, type - 4.0));
     });
@@ -346,9 +363,9 @@ bool Soak::checkBlock(int frames, double inputPeak, std::string& error)
 {
     PeakSettings settings = bounds_;
     settings.inputPeak = inputPeak;
-    settings.dryLevel = worst(0, [](double n) { return std::fabs(n); });
-    settings.effectLevel = worst(1, [](double n) { return std::fabs(n); });
-    const double bound = bounding_[0] >= 0 ? kCoefficientMotion * peakBound(settings) : -1.0;
+    settings.dryLevel = worst(kDry, [](double n) { return std::fabs(n); });
+    settings.effectLevel = worst(kEffect, [](double n) { return std::fabs(n); });
+    const double bound = bounding_[kDry] >= 0 ? kCoefficientMotion * peakBound(settings) : -1.0;
     double peak = 0.0;
     for (int c = 0; c < plugin_.outputCount(); ++c)
         for (int i = 0; i < frames; ++i) {
@@ -376,12 +393,11 @@ bool Soak::timeBlock(int frames, double seconds, std::string& error)
 {
     if (frames < kTimedFrames) return true;
     const double cost = seconds / frames;
-    perFrame_.push_back(cost);
-    if (perFrame_.size() > 1024) perFrame_.erase(perFrame_.begin(), perFrame_.end() - 64);
-    if (perFrame_.size() < 64) return true;
-    std::vector<double> sorted(perFrame_.end() - 64, perFrame_.end());
-    std::nth_element(sorted.begin(), sorted.begin() + 32, sorted.end());
-    const double median = sorted[32];
+    perFrame_[static_cast<size_t>(timed_++ % kTimedWindow)] = cost;
+    if (timed_ < kTimedWindow) return true;
+    std::array<double, kTimedWindow> sorted = perFrame_;
+    std::nth_element(sorted.begin(), sorted.begin() + kTimedWindow / 2, sorted.end());
+    const double median = sorted[kTimedWindow / 2];
     result_->slowestRatio = std::max(result_->slowestRatio, cost / median);
     slowRun_ = cost > kStallFactor * median ? slowRun_ + 1 : 0;
     if (slowRun_ >= kStallRun) {
@@ -434,7 +450,7 @@ bool Soak::run(SoakResult& result, std::string& error)
     plugin_.setSampleRate(rate_);
     plugin_.setBlockSize(maxBlock_);
     collectTexts();
-    for (int i = 0; i < 6; ++i) sent_[i] = held(i);
+    for (int i = 0; i < kBoundingCount; ++i) sent_[i] = held(i);
     inputs_ = std::make_unique<ChannelBuffers>(plugin_.inputCount(), kLargestBlock);
     outputs_ = std::make_unique<ChannelBuffers>(plugin_.outputCount(), kLargestBlock);
     restart();

@@ -10,6 +10,7 @@
 #include "effect/HaldParfelle.h"
 #include "lv2/Lv2Effect.h"
 #include "tests/fuzz/FuzzInput.h"
+#include "tests/lv2/Lv2Session.h"
 
 // The instance's effect without the editor.
 AudioEffect* createEffectInstance(audioMasterCallback audioMaster) { return new HaldParfelle(audioMaster); }
@@ -25,31 +26,6 @@ LV2_URID urid(LV2_URID_Map_Handle, const char* uri)
     return static_cast<LV2_URID>(uris.size());
 }
 
-struct Session
-{
-    LV2_URID key = 0, type = 0;
-    std::vector<uint8_t> bytes;
-
-    static LV2_State_Status store(LV2_State_Handle h, uint32_t key, const void* value, size_t size, uint32_t type,
-                                  uint32_t)
-    {
-        auto* s = static_cast<Session*>(h);
-        s->key = key;
-        s->type = type;
-        s->bytes.assign(static_cast<const uint8_t*>(value), static_cast<const uint8_t*>(value) + size);
-        return LV2_STATE_SUCCESS;
-    }
-    static const void* retrieve(LV2_State_Handle h, uint32_t key, size_t* size, uint32_t* type, uint32_t* flags)
-    {
-        auto* s = static_cast<Session*>(h);
-        if (key != s->key) return nullptr;
-        *size = s->bytes.size();
-        *type = s->type;
-        *flags = LV2_STATE_IS_POD;
-        return s->bytes.data();
-    }
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -61,21 +37,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     fuzz::Input input(data, size);
     const uint8_t choice = input.byte();
-    Session session;
+    Lv2Session session;
     session.key = choice & 1 ? urid(nullptr, lv2port::kPresetKeyUri) : urid(nullptr, lv2port::kStateKeyUri);
     session.type = choice & 2 ? urid(nullptr, LV2_ATOM__String) : urid(nullptr, LV2_ATOM__Chunk);
     session.bytes = input.rest();
 
     const std::vector<uint8_t> before = instance->bridge().saveState();
-    if (instance->restore(Session::retrieve, &session) != LV2_STATE_SUCCESS) {
+    if (instance->restore(Lv2Session::retrieve, &session) != LV2_STATE_SUCCESS) {
         fuzz::require(instance->bridge().saveState() == before, "a refused state changes nothing");
         return 0;
     }
-    Session saved;
-    fuzz::require(instance->save(Session::store, &saved) == LV2_STATE_SUCCESS, "a state saved");
-    fuzz::require(instance->restore(Session::retrieve, &saved) == LV2_STATE_SUCCESS, "the saved state taken back");
-    Session again;
-    instance->save(Session::store, &again);
+    Lv2Session saved;
+    fuzz::require(instance->save(Lv2Session::store, &saved) == LV2_STATE_SUCCESS, "a state saved");
+    fuzz::require(instance->restore(Lv2Session::retrieve, &saved) == LV2_STATE_SUCCESS, "the saved state taken back");
+    Lv2Session again;
+    instance->save(Lv2Session::store, &again);
     fuzz::require(again.bytes == saved.bytes, "the same state saved twice");
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "bridge/SavedPreset.h"
 #include "effect/ParfellePresets.h"
 #include "lv2/Lv2Effect.h"
+#include "tests/lv2/Lv2Session.h"
 #include "plugin/EffectFactory.h"
 #include "host/AllocationCounter.h"
 #include "tests/effect/EffectRig.h"
@@ -314,29 +315,7 @@ TEST(Lv2Effect, OnlyLiveInstancesAreTakenForOurs)
 // with one of another type or cut short, changes nothing.
 TEST(Lv2Effect, TheSessionKeepsEveryProgramAndRefusesWhatIsNotOurs)
 {
-    struct Session
-    {
-        std::vector<uint8_t> bytes;
-        uint32_t key = 0, type = 0;
-        static LV2_State_Status store(LV2_State_Handle h, uint32_t key, const void* value, size_t size, uint32_t type,
-                                      uint32_t)
-        {
-            auto* s = static_cast<Session*>(h);
-            s->key = key;
-            s->type = type;
-            s->bytes.assign(static_cast<const uint8_t*>(value), static_cast<const uint8_t*>(value) + size);
-            return LV2_STATE_SUCCESS;
-        }
-        static const void* retrieve(LV2_State_Handle h, uint32_t key, size_t* size, uint32_t* type, uint32_t* flags)
-        {
-            auto* s = static_cast<Session*>(h);
-            if (key != s->key) return nullptr;
-            *size = s->bytes.size();
-            *type = s->type;
-            *flags = LV2_STATE_IS_POD;
-            return s->bytes.data();
-        }
-    };
+    using Session = Lv2Session;
     Lv2Rig first;
     bridge::Instance& saved = first.instance->bridge();
     saved.setProgramName(2, "Night Drive");
