@@ -16,7 +16,7 @@ ParameterDescription describeParameter(int index)
     d.defaultNormalised = normalisedFromUnits(index, row.defaultValue);
     d.isSwitch = row.unit == kUnitBoolean;
     d.isList = row.unit == kUnitIndexed;
-    d.isInteger = row.unit == kUnitIndexed || row.unit == kUnitBeats;
+    d.isInteger = isWholeUnit(row.unit);
     d.isOneShot = isOneShotParameter(index);
     d.isLogarithmic = row.unit == kUnitHertz;
     d.stepCount = d.isSwitch ? 1 : d.isInteger ? static_cast<int>(row.maximum - row.minimum) : 0;

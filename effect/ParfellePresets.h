@@ -40,7 +40,7 @@ constexpr std::size_t textLength(const char* text)
 constexpr bool isWholeNumbered(int parameter)
 {
     const int unit = kParfelleParameters[parameter].unit;
-    return unit == kUnitBoolean || unit == kUnitIndexed || unit == kUnitBeats;
+    return unit == kUnitBoolean || isWholeUnit(unit);
 }
 
 // Throwing makes the table fail to compile: every row is a constant.

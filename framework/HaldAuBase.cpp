@@ -62,11 +62,12 @@ float HaldAuBase::normalisedFromValue(int index, float value) const
     return ::normalisedFromValue(parameters_[index], value);
 }
 
-void HaldAuBase::setParameter(int32_t index, float value)
+void HaldAuBase::setParameter(int32_t index, float value) { changeValue(index, valueFromNormalised(index, value)); }
+
+void HaldAuBase::changeValue(int index, float value)
 {
-    const float units = valueFromNormalised(index, value);
-    setValue(index, units);
-    if (haldEditor_) haldEditor_->parameterChanged(index, units);
+    setValue(index, value);
+    if (haldEditor_) haldEditor_->parameterChanged(index, value);
 }
 
 float HaldAuBase::getParameter(int32_t index) { return normalisedFromValue(index, getValue(index)); }

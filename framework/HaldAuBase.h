@@ -100,6 +100,9 @@ public:
     // The current program's value of a parameter, in units (any thread).
     float getValue(int index) { return currentProgram()->getValue(index); }
     void setValue(int index, float value) { currentProgram()->setValue(index, value); }
+    // A change from outside the editor, in units: stored, and shown by an
+    // open editor (any thread).
+    void changeValue(int index, float value);
     HaldProgram* currentProgram() { return programs_[static_cast<size_t>(getProgram())].get(); }
     HaldProgram* program(int index) { return programs_[static_cast<size_t>(index)].get(); }
 

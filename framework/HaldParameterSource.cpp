@@ -43,11 +43,7 @@ void HaldParameterSource::text(int index, char* value, char* label)
 
 void HaldParameterSource::beginEdit(int index) { effect_.beginEdit(index); }
 
-void HaldParameterSource::setValue(int index, float value)
-{
-    effect_.setValue(index, value);
-    if (HaldEditor* editor = effect_.haldEditor()) editor->parameterChanged(index, value);
-}
+void HaldParameterSource::setValue(int index, float value) { effect_.changeValue(index, value); }
 
 void HaldParameterSource::performEdit(int index, float normalised) { effect_.automate(index, normalised); }
 

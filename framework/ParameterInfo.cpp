@@ -9,12 +9,9 @@ float valueFromNormalised(const ParameterInfo& info, float normalised)
     const double v = normalised;
     const double lo = info.minimum;
     const double hi = info.maximum;
-    switch (info.unit) {
-    case kUnitIndexed:
-    case kUnitBeats: return static_cast<float>(std::floor(lo + v * (hi - lo) + 0.5));
-    case kUnitHertz: return static_cast<float>(lo * std::exp2(v * std::log2(hi / lo)));
-    default: return static_cast<float>(lo + v * (hi - lo));
-    }
+    if (info.unit == kUnitHertz) return static_cast<float>(lo * std::exp2(v * std::log2(hi / lo)));
+    const double value = lo + v * (hi - lo);
+    return static_cast<float>(isWholeUnit(info.unit) ? std::floor(value + 0.5) : value);
 }
 
 float normalisedFromValue(const ParameterInfo& info, float value)

@@ -48,6 +48,9 @@ float valueFromNormalised(const ParameterInfo& info, float normalised);
 // The inverse; not limited to 0..1.
 float normalisedFromValue(const ParameterInfo& info, float value);
 
+// Units that take whole numbers only: indexed lists and beat counts.
+constexpr bool isWholeUnit(int32_t unit) { return unit == kUnitIndexed || unit == kUnitBeats; }
+
 // Units a control moves in whole steps: indexed, boolean, note numbers, beats.
 bool isSteppedUnit(int32_t unit);
 
