@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "bridge/SavedState.h"
 #include "effect/HaldParfelle.h"
 #include "effect/ParfellePresets.h"
 #include "plugin/EffectFactory.h"
+#include "plugin/FloatingPointGuard.h"
 
 namespace bridge {
 
@@ -28,6 +30,29 @@ constexpr uint32_t kOneShotMask = [] {
 }();
 static_assert(kParameterCount <= 32, "one bit per parameter");
 
+// Nothing the effect throws reaches a host: a call that throws answers its
+// neutral value, as the VST 2.4 record's entries answer theirs.
+template <typename Call>
+auto guarded(Call&& call) noexcept -> decltype(call())
+{
+    try {
+        return call();
+    } catch (...) {
+        if constexpr (!std::is_void_v<decltype(call())>) return {};
+    }
+}
+
+// A value in units as the effect stores it: on the grid of values a VST 2.4
+// host's normalised float maps to, so that a setting renders in every format
+// the samples it renders in the VST 2.4 plug-in, and within the span
+// processing takes. Below a frequency's range lies everything down to 0.
+float storedUnits(int parameter, float units)
+{
+    double normalised = normalisedFromUnits(parameter, units);
+    if (std::isnan(normalised)) normalised = kLowestNormalised;
+    return unitsFromNormalised(parameter, std::clamp(normalised, kLowestNormalised, kHighestNormalised));
+}
+
 }  // namespace
 
 class HostSide
@@ -39,35 +64,33 @@ public:
 
 std::unique_ptr<Instance> Instance::create()
 {
+    std::unique_ptr<HaldParfelle> effect;
     try {
-        return std::unique_ptr<Instance>(new Instance(createEffectInstance(HostSide::callback)));
+        effect.reset(static_cast<HaldParfelle*>(createEffectInstance(HostSide::callback)));
+        std::unique_ptr<Instance> made(new Instance(effect.get()));
+        effect.release();
+        return made;
     } catch (...) {
         return nullptr;
     }
 }
 
-Instance::Instance(AudioEffect* effect)
-    : effect_(static_cast<HaldParfelle*>(effect)), record_(effect->getAeffect()),
-      timeInfo_(std::make_unique<VstTimeInfo>())
+Instance::Instance(HaldParfelle* effect) : effect_(effect), timeInfo_(std::make_unique<VstTimeInfo>())
 {
-    record_->user = this;
-    timeInfo_->sampleRate = effect->getSampleRate();
-    bypassStep_ = static_cast<float>(1.0 / std::max(1.0, kBypassFadeSeconds * timeInfo_->sampleRate));
     bypassInput_.resize(2 * kBypassFrames);
-    dispatch(effOpen);
+    // The effect finds its host through its record.
+    effect_->getAeffect()->user = this;
+    timeInfo_->sampleRate = effect_->getSampleRate();
+    bypassStep_ = static_cast<float>(1.0 / std::max(1.0, kBypassFadeSeconds * timeInfo_->sampleRate));
+    guarded([this] { effect_->open(); });
 }
 
 Instance::~Instance()
 {
     closeEditor();
     if (active_) deactivate();
-    // effClose destroys the effect with its editor.
-    dispatch(effClose);
-}
-
-intptr_t Instance::dispatch(int32_t opcode, int32_t index, intptr_t value, void* data, float opt) const
-{
-    return record_->dispatcher(record_, opcode, index, value, data, opt);
+    guarded([this] { effect_->close(); });
+    delete effect_;
 }
 
 bool Instance::setSampleRate(double rate)
@@ -75,49 +98,63 @@ bool Instance::setSampleRate(double rate)
     if (!(rate > 0.0 && rate <= kHighestSampleRate)) return false;
     timeInfo_->sampleRate = rate;
     bypassStep_ = static_cast<float>(1.0 / std::max(1.0, kBypassFadeSeconds * rate));
-    dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(rate));
+    guarded([this, rate] { effect_->setSampleRate(static_cast<float>(rate)); });
     return true;
 }
 
-void Instance::setMaxBlockSize(int frames) { dispatch(effSetBlockSize, 0, frames); }
+void Instance::setMaxBlockSize(int frames)
+{
+    guarded([this, frames] { effect_->setBlockSize(frames); });
+}
 
 void Instance::activate()
 {
     if (active_) return;
     // A new start has nothing to fade from.
     bypassShare_ = bypassed() ? 1.0f : 0.0f;
-    dispatch(effMainsChanged, 0, 1);
-    dispatch(effStartProcess);
+    guarded([this] {
+        effect_->resume();
+        effect_->startProcess();
+    });
     active_ = true;
 }
 
 void Instance::deactivate()
 {
     if (!active_) return;
-    dispatch(effStopProcess);
-    dispatch(effMainsChanged, 0, 0);
+    guarded([this] {
+        effect_->stopProcess();
+        effect_->suspend();
+    });
     active_ = false;
 }
 
 float Instance::units(int parameter) const { return effect_->getValue(parameter); }
 
-double Instance::normalised(int parameter) const { return record_->getParameter(record_, parameter); }
+double Instance::normalised(int parameter) const
+{
+    if (parameter < 0 || parameter >= kParameterCount) return 0.0;
+    return guarded([this, parameter] { return effect_->getParameter(parameter); });
+}
 
 void Instance::setNormalised(int parameter, double normalised)
 {
     if (parameter < 0 || parameter >= kParameterCount || std::isnan(normalised)) return;
-    normalised = std::clamp(normalised, kLowestNormalised, kHighestNormalised);
-    record_->setParameter(record_, parameter, static_cast<float>(normalised));
+    const float value = static_cast<float>(std::clamp(normalised, kLowestNormalised, kHighestNormalised));
+    guarded([this, parameter, value] { effect_->setParameter(parameter, value); });
 }
 
+// A value the effect holds already is no change, even one off the grid (a
+// default, or a preset's value): snapping it would move it by a rounding
+// step. Hosts that hand every value every block (LV2) do not keep the
+// editor busy either.
 void Instance::setUnits(int parameter, float units)
 {
-    if (parameter < 0 || parameter >= kParameterCount || std::isnan(units) || units == effect_->getValue(parameter))
-        return;
-    double normalised = normalisedFromUnits(parameter, units);
-    // A frequency of 0 or below lies below the whole range.
-    if (std::isnan(normalised)) normalised = kLowestNormalised;
-    setNormalised(parameter, normalised);
+    if (parameter < 0 || parameter >= kParameterCount || std::isnan(units)) return;
+    const float held = effect_->getValue(parameter);
+    if (units == held) return;
+    const float value = storedUnits(parameter, units);
+    if (value != held) guarded([this, parameter, value] { effect_->changeValue(parameter, value); });
 }
 
 void Instance::setTransport(const Transport& transport)
@@ -149,7 +186,10 @@ void Instance::process(const float* const* inputs, float* const* outputs, uint32
             std::copy(in[0], in[0] + n, bypassInput_.begin());
             std::copy(in[1], in[1] + n, bypassInput_.begin() + kBypassFrames);
         }
-        record_->processReplacing(record_, in, out, static_cast<int32_t>(n));
+        {
+            FloatingPointGuard denormalsOff;
+            guarded([this, &in, &out, n] { effect_->processReplacing(in, out, static_cast<int32_t>(n)); });
+        }
         if (mixing) mixBypass(out, n, bypassTarget);
         done += n;
     } while (done < frames);
@@ -177,15 +217,20 @@ void Instance::mixBypass(float* const* outputs, uint32_t n, float target)
 
 int Instance::programCount() const { return HaldAuBase::kProgramCount; }
 
-int Instance::currentProgram() const { return static_cast<int>(dispatch(effGetProgram)); }
+int Instance::currentProgram() const { return effect_->getProgram(); }
 
 void Instance::selectProgram(int program)
 {
     if (program < 0 || program >= programCount() || program == currentProgram()) return;
-    dispatch(effBeginSetProgram);
-    dispatch(effSetProgram, 0, program);
-    dispatch(effEndSetProgram);
+    guarded([this] { effect_->beginSetProgram(); });
+    setProgram(program);
+    guarded([this] { effect_->endSetProgram(); });
     showCurrentValues();
+}
+
+void Instance::setProgram(int program)
+{
+    if (program >= 0 && program < programCount()) guarded([this, program] { effect_->setProgram(program); });
 }
 
 std::string Instance::programName(int program) const
@@ -230,7 +275,7 @@ bool Instance::loadState(const uint8_t* data, size_t size)
         program->setName(state.programs[i].name);
         for (int p = 0; p < kParameterCount; ++p) program->setValue(p, state.programs[i].values[p]);
     }
-    dispatch(effSetProgram, 0, state.current);
+    setProgram(state.current);
     setBypassed(state.bypassed);
     showCurrentValues();
     return true;
@@ -275,7 +320,8 @@ void Instance::editorSize(int& width, int& height) const
 {
     ERect* rect = nullptr;
     width = height = 0;
-    if (dispatch(effEditGetRect, 0, 0, &rect) && rect) {
+    HaldEditor* editor = effect_->haldEditor();
+    if (editor && guarded([editor, &rect] { return editor->getRect(&rect); }) && rect) {
         width = rect->right - rect->left;
         height = rect->bottom - rect->top;
     }
@@ -283,17 +329,20 @@ void Instance::editorSize(int& width, int& height) const
 
 bool Instance::setEditorScale(double scale)
 {
-    return dispatch(effVendorSpecific, kHostScaleIndex, kHostScaleValue, nullptr, static_cast<float>(scale)) != 0;
+    const float factor = static_cast<float>(scale);
+    return guarded([this, factor] {
+               return effect_->vendorSpecific(kHostScaleIndex, kHostScaleValue, nullptr, factor);
+           }) != 0;
 }
 
 void* Instance::openEditor(void* parent)
 {
     HaldEditor* editor = effect_->haldEditor();
     if (!editor || !parent || editorOpen_) return nullptr;
-    dispatch(effEditOpen, 0, 0, parent);
+    guarded([editor, parent] { editor->open(parent); });
     void* handle = editor->windowHandle();
     if (!handle) {
-        dispatch(effEditClose);
+        guarded([editor] { editor->close(); });
         return nullptr;
     }
     editorOpen_ = true;
@@ -302,7 +351,8 @@ void* Instance::openEditor(void* parent)
 
 void Instance::idleEditor()
 {
-    if (editorOpen_) dispatch(effEditIdle);
+    HaldEditor* editor = effect_->haldEditor();
+    if (editorOpen_ && editor) guarded([editor] { editor->idle(); });
 }
 
 int Instance::editorEventSource() const
@@ -315,7 +365,7 @@ void Instance::closeEditor()
 {
     if (!editorOpen_) return;
     editorOpen_ = false;
-    dispatch(effEditClose);
+    if (HaldEditor* editor = effect_->haldEditor()) guarded([editor] { editor->close(); });
 }
 
 double Instance::sampleRate() const { return timeInfo_->sampleRate; }

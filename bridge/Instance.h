@@ -1,8 +1,8 @@
 // The effect as every plug-in format but VST 2.4 drives it: the same effect
-// object and editor the VST 2.4 module makes, driven through its own record
-// in the order a VST 2.4 host drives it, so that each format hears, stores
-// and shows exactly what a VST 2.4 host's effect would. A format adapter
-// turns its host's calls into these and nothing more.
+// object and editor the VST 2.4 module makes, driven by the effect's own
+// typed calls in the order a VST 2.4 host drives it, so that each format
+// hears, stores and shows exactly what a VST 2.4 host's effect would. A
+// format adapter turns its host's calls into these and nothing more.
 //
 // Threads, as the formats name them: the main (user-interface) thread
 // creates, sets up, activates, saves and loads, renames and selects programs,
@@ -19,9 +19,7 @@
 
 #include "bridge/ParameterList.h"
 
-class AudioEffect;
 class HaldParfelle;
-struct AEffect;
 struct VstTimeInfo;
 
 namespace bridge {
@@ -82,15 +80,14 @@ public:
 
     // Parameter values (any thread). setNormalised is a VST 2.4 host's
     // setParameter: the value reaches the effect as that float, extrapolated
-    // a little outside 0..1 as the effect allows; what is not a number is
-    // ignored and infinities are held at the farthest value processing takes,
-    // so nothing stored is ever NaN or infinite.
+    // a little outside 0..1 as the effect allows. setUnits takes a value in
+    // units (LV2's and CLAP's) and stores what a VST 2.4 host's value for it
+    // stores, so that the same setting sounds the same in every format. Both
+    // ignore what is not a number and hold infinities at the farthest value
+    // processing takes, so nothing stored is ever NaN or infinite.
     float units(int parameter) const;
     double normalised(int parameter) const;
     void setNormalised(int parameter, double normalised);
-    // A value in units, as a host that sends units (LV2) gives it: through the
-    // same mapping into setNormalised, but only when it differs from the value
-    // held, which a trip through the mapping could move by a rounding step.
     void setUnits(int parameter, float units);
 
     // Audio thread. The transport holds until the next call.
@@ -160,11 +157,10 @@ public:
     HaldParfelle* effect() const { return effect_; }
 
 private:
-    explicit Instance(AudioEffect* effect);
-    // The host's side of the effect's record: answers its requests.
+    explicit Instance(HaldParfelle* effect);
+    // The host's side of the effect's record: answers the effect's requests.
     friend class HostSide;
-    intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* data = nullptr,
-                      float opt = 0.0f) const;
+    void setProgram(int program);
     void showCurrentValues();
     void loadIntoCurrentProgram(const char* name, const float* values);
     // Mixes the input kept in bypassInput_ into n frames of output at the
@@ -172,7 +168,6 @@ private:
     void mixBypass(float* const* outputs, uint32_t n, float target);
 
     HaldParfelle* effect_;
-    AEffect* record_;
     bool active_ = false;
     bool editorOpen_ = false;
     std::unique_ptr<VstTimeInfo> timeInfo_;
