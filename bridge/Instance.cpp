@@ -144,10 +144,10 @@ void Instance::setNormalised(int parameter, double normalised)
     guarded([this, parameter, value] { effect_->setParameter(parameter, value); });
 }
 
-// A value the effect holds already is no change, even one off the grid (a
-// default, or a preset's value): snapping it would move it by a rounding
-// step. Hosts that hand every value every block (LV2) do not keep the
-// editor busy either.
+// A value the effect holds already is no change, even one off the grid:
+// snapping it would move it by a rounding step. An LV2 host sends every
+// default, which a VST 2.4 host never does, and hosts send back values they
+// read from us.
 void Instance::setUnits(int parameter, float units)
 {
     if (parameter < 0 || parameter >= kParameterCount || std::isnan(units)) return;
